@@ -1,0 +1,4 @@
+// placeholder until start-up lands
+int main() {
+  return 0;
+}

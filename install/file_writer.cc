@@ -1,0 +1,99 @@
+// file_writer.cc -- write payload entries below a root folder, creating directories within it
+
+#include "install/file_writer.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "app/installer_state.h"
+#include "install/last_error.h"
+#include "payload/payload.h"
+
+enum { MAX_PATH_CHARS = PATH_BUFFER_SIZE - 1 };
+
+int dir_exists(const char *path) {
+  struct stat info;
+  if (!path[0] || stat(path, &info) != 0)
+    return 0;
+  return S_ISDIR(info.st_mode) ? 1 : 0;
+}
+
+int make_dir_within(const char *path, const char *root) {
+  if (dir_exists(path))
+    return 0;
+  if (!dir_exists(root)) {
+    set_error("Directory \"%s\" does not exist!", root);
+    return -1;
+  }
+  size_t root_len = strlen(root);
+  if (strncmp(path, root, root_len) != 0) {
+    set_error("Trying to create directory \"%s\", but not within \"%s\"", path, root);
+    return -1;
+  }
+  // A cut path would create the wrong directory, so a path that does not
+  // fit is refused rather than shortened.
+  if (strlen(path) > MAX_PATH_CHARS) {
+    set_error("Unable to create directory \"%s\": the path is longer than %d characters.", path,
+              MAX_PATH_CHARS);
+    return -1;
+  }
+  char partial[PATH_BUFFER_SIZE];
+  for (const char *slash = strchr(path + root_len, '/'); slash; slash = strchr(slash + 1, '/')) {
+    size_t len = (size_t)(slash - path) + 1;
+    memcpy(partial, path, len);
+    partial[len] = '\0';
+    if (dir_exists(partial))
+      continue;
+    if (mkdir(partial, 0777) != 0) {
+      set_error("Unable to create directory \"%s\".", partial);
+      return -1;
+    }
+    if (!dir_exists(partial))
+      return -1;
+  }
+  if (dir_exists(path))
+    return 0;
+  set_error("Could not create directory \"%s\"!", path);
+  return -1;
+}
+
+int write_entry(const char *root, const char *subdir, const char *rel, int index) {
+  if (strlen(root) + strlen(subdir) + strlen(rel) > MAX_PATH_CHARS) {
+    set_error("Unable to write file \"%s%s\": its full path is longer than %d characters.", subdir,
+              rel, MAX_PATH_CHARS);
+    return -1;
+  }
+  char path[PATH_BUFFER_SIZE];
+  int base_len = snprintf(path, sizeof path, "%s%s", root, subdir);
+  if (make_dir_within(path, root) != 0)
+    return -1;
+  for (const char *slash = strchr(rel, '/'); slash; slash = strchr(slash + 1, '/')) {
+    snprintf(path + base_len, sizeof path - base_len, "%.*s", (int)(slash - rel) + 1, rel);
+    if (make_dir_within(path, root) != 0)
+      return -1;
+  }
+  snprintf(path + base_len, sizeof path - base_len, "%s", rel);
+
+  FILE *file = fopen(path, "wb");
+  if (!file) {
+    set_error("Unable to write file \"%s%s\".", subdir, rel);
+    return -1;
+  }
+  size_t size = payload.sizes[index];
+  if (fwrite(payload.data[index], 1, size, file) != size) {
+    set_error("Error while writing to file \"%s%s\".", subdir, rel);
+    fclose(file);
+    return -1;
+  }
+  if (fflush(file) != 0) {
+    set_error("Error after writing to file \"%s%s\".", subdir, rel);
+    fclose(file);
+    return -1;
+  }
+  if (fclose(file) != 0) {
+    set_error("Error closing file \"%s%s\".", subdir, rel);
+    return -1;
+  }
+  return 0;
+}

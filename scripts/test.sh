@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once as built, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run in Xvfb.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+
+run_suite() {
+  local dir=$1
+  shift
+  "$top/scripts/build.sh" "$dir" "$@"
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+     ctest --output-on-failure -j "$(nproc)" --timeout 600)
+}
+
+run_suite "$top/build"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$top/build-sanitize" -DPELLIXKIT_SANITIZE=ON

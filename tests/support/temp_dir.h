@@ -1,0 +1,48 @@
+// temp_dir.h -- test fixtures: a fresh installer state and temporary folder per test
+
+#ifndef PELLIXKIT_TESTS_SUPPORT_TEMP_DIR_H
+#define PELLIXKIT_TESTS_SUPPORT_TEMP_DIR_H
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// Each test gets a zeroed InstallerState and its own empty folder, removed
+// afterwards. dir() ends with "/", as the installer's folder texts do.
+class TempDirTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string &dir() const { return dir_; }
+  // dir() + rel
+  std::string path(const std::string &rel) const { return dir_ + rel; }
+  // Writes `content` to dir() + rel, creating its folders.
+  void write_file(const std::string &rel, const std::string &content) const;
+  // @returns the bytes of dir() + rel, or "<missing>" when it cannot be read
+  std::string read_file(const std::string &rel) const;
+
+private:
+  std::string dir_;
+};
+
+// Zeroes the installer state, keeping nothing from an earlier test.
+void reset_installer_state(void);
+
+// Creates the folders of `path` (like mkdir -p).
+void make_dirs(const std::string &path);
+
+// Removes `path` and everything below it.
+void remove_tree(const std::string &path);
+
+// Runs `body` in a child process that has dropped root for the user
+// "nobody", so that file modes apply even when the tests run as root.
+// @returns the child's exit status (the value `body` returns), or -1
+int run_unprivileged(const std::function<int()> &body);
+
+// Makes `path` and everything below it owned by "nobody", so that an
+// unprivileged child may write there.
+void give_to_nobody(const std::string &path);
+
+#endif

@@ -1,0 +1,146 @@
+// Writing entries below a root: directories, messages, failures.
+
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/installer_state.h"
+#include "install/file_writer.h"
+#include "install/last_error.h"
+#include "install/name_match.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+class FileWriterTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    payload_set(
+        {{"arm/bin/gccvar.bat", "@echo off\r\n"}, {"empty.txt", ""}, {"cdcacm.inf", "INF"}});
+  }
+};
+
+TEST_F(FileWriterTest, CreatesEveryDirectoryThenTheFile) {
+  ASSERT_EQ(write_entry(dir().c_str(), "hardware/tools/", "arm/bin/gccvar.bat", 0), 0);
+  EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
+}
+
+TEST_F(FileWriterTest, EmptySubdirWritesIntoRootAndEmptyEntryGivesEmptyFile) {
+  ASSERT_EQ(write_entry(dir().c_str(), "", "cdcacm.inf", 2), 0);
+  ASSERT_EQ(write_entry(dir().c_str(), "", "empty.txt", 1), 0);
+  EXPECT_EQ(read_file("cdcacm.inf"), "INF");
+  EXPECT_EQ(read_file("empty.txt"), "");
+}
+
+TEST_F(FileWriterTest, OverwritesAnExistingFile) {
+  write_file("lib/empty.txt", "old content");
+  ASSERT_EQ(write_entry(dir().c_str(), "lib/", "empty.txt", 1), 0);
+  EXPECT_EQ(read_file("lib/empty.txt"), "");
+}
+
+struct WriterFailure {
+  const char *what;
+  const char *root_rel; // root below the temp dir
+  const char *subdir;
+  const char *rel;
+  const char *expected; // %s stands for the temp dir
+};
+
+TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
+  write_file("plain", "x");
+  write_file("tree/lib/keywords.txt/", "");
+  const WriterFailure cases[] = {
+      {"missing root", "nowhere/", "lib/", "a.txt", "Directory \"%snowhere/\" does not exist!"},
+      {"file in the way of a directory", "", "plain/", "a.txt",
+       "Unable to create directory \"%splain/\"."},
+      {"directory in the way of the file", "tree/", "lib/", "keywords.txt",
+       "Unable to write file \"lib/keywords.txt\"."},
+  };
+  for (const WriterFailure &c : cases) {
+    std::string root = dir() + c.root_rel;
+    state.last_error[0] = '\0';
+    EXPECT_EQ(write_entry(root.c_str(), c.subdir, c.rel, 0), -1) << c.what;
+    char expected[512];
+    snprintf(expected, sizeof expected, c.expected, dir().c_str());
+    EXPECT_STREQ(get_last_error(), expected) << c.what;
+  }
+}
+
+TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {
+  std::string root = dir() + "root/";
+  make_dirs(root);
+  std::string outside = dir() + "other/";
+  EXPECT_EQ(make_dir_within(outside.c_str(), root.c_str()), -1);
+  std::string expected =
+      "Trying to create directory \"" + outside + "\", but not within \"" + root + "\"";
+  EXPECT_STREQ(get_last_error(), expected.c_str());
+  EXPECT_FALSE(dir_exists(outside.c_str()));
+  // An existing directory is accepted before the test.
+  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), 0);
+}
+
+TEST_F(FileWriterTest, PathWithoutTrailingSlashIsNotCreated) {
+  std::string path = dir() + "a/b";
+  EXPECT_EQ(make_dir_within(path.c_str(), dir().c_str()), -1);
+  EXPECT_STREQ(get_last_error(), ("Could not create directory \"" + path + "\"!").c_str());
+  EXPECT_TRUE(dir_exists((dir() + "a/").c_str()));
+}
+
+TEST_F(FileWriterTest, FullPathTooLongFailsNamingTheFileAndWritesNothing) {
+  std::string rel = std::string(300 - dir().size(), 'n') + ".txt";
+  EXPECT_EQ(write_entry(dir().c_str(), "lib/", rel.c_str(), 0), -1);
+  EXPECT_NE(strstr(get_last_error(), ("\"lib/" + rel.substr(0, 100)).c_str()), nullptr);
+  EXPECT_FALSE(dir_exists((dir() + "lib/").c_str()));
+}
+
+TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
+  write_file("lib/empty.txt", "keep");
+  chmod(path("lib/empty.txt").c_str(), 0444);
+  give_to_nobody(dir());
+  std::string root = dir();
+  int status = run_unprivileged([&] {
+    if (write_entry(root.c_str(), "lib/", "empty.txt", 0) != -1)
+      return 1;
+    return strcmp(get_last_error(), "Unable to write file \"lib/empty.txt\".") == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file("lib/empty.txt"), "keep");
+}
+
+TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
+  payload_set({{"big.bin", std::string(64 * 1024, 'x')}});
+  give_to_nobody(dir());
+  std::string root = dir();
+  int status = run_unprivileged([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (write_entry(root.c_str(), "", "big.bin", 0) != -1)
+      return 1;
+    const char *message = get_last_error();
+    return strcmp(message, "Error while writing to file \"big.bin\".") == 0 ||
+                   strcmp(message, "Error after writing to file \"big.bin\".") == 0
+               ? 0
+               : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(LastError, MessagesAreCutAt511Characters) {
+  reset_installer_state();
+  std::string long_text(600, 'e');
+  set_error("%s", long_text.c_str());
+  EXPECT_EQ(strlen(get_last_error()), 511u);
+}
+
+TEST(NameMatch, SuffixAndPrefixTests) {
+  EXPECT_EQ(ends_with("cdcacm.inf", ".inf"), 1);
+  EXPECT_EQ(ends_with("inf", ".inf"), 0);
+  EXPECT_EQ(ends_with("anything", ""), 1);
+  EXPECT_STREQ(skip_prefix("cores/pellix/Udp.h", "cores/"), "pellix/Udp.h");
+  EXPECT_EQ(skip_prefix("cores", "cores/"), nullptr);
+  EXPECT_STREQ(skip_prefix("name", ""), "name");
+}
