@@ -1,0 +1,30 @@
+// navigation.cc -- the wizard's Back, Next, Cancel and Done buttons
+
+#include "app/navigation.h"
+
+#include <stdlib.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/Fl_Wizard.H>
+
+#include "app/installer_state.h"
+#include "driver/driver_page.h"
+
+void on_next(Fl_Widget *, void *) {
+  if (state.wizard->value() == (Fl_Widget *)state.welcome_page)
+    Fl::add_timeout(DRIVER_CHECK_DELAY, check_driver_page);
+  state.wizard->next();
+}
+
+void on_back(Fl_Widget *, void *) {
+  if (state.wizard->value() == (Fl_Widget *)state.folder_page)
+    Fl::add_timeout(DRIVER_CHECK_DELAY, check_driver_page);
+  state.wizard->prev();
+}
+
+void on_cancel(Fl_Widget *, void *) {
+  if (state.help_window)
+    state.help_window->hide();
+  exit(0);
+}

@@ -1,0 +1,21 @@
+// navigation.h -- the wizard's Back, Next, Cancel and Done buttons
+
+#ifndef PELLIXKIT_APP_NAVIGATION_H
+#define PELLIXKIT_APP_NAVIGATION_H
+
+class Fl_Widget;
+
+// Seconds between entering the driver page and running its logic, so the
+// page with its waiting text is drawn first.
+#define DRIVER_CHECK_DELAY 0.02
+
+// Next page; leaving the welcome page schedules the driver page logic.
+void on_next(Fl_Widget *, void *);
+
+// Previous page; leaving the folder page schedules the driver page logic.
+void on_back(Fl_Widget *, void *);
+
+// Ends the process at once with status 0, hiding the help window first.
+void on_cancel(Fl_Widget *, void *);
+
+#endif
