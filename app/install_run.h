@@ -1,0 +1,22 @@
+// install_run.h -- the install run: one payload entry per timer tick, with progress
+
+#ifndef PELLIXKIT_APP_INSTALL_RUN_H
+#define PELLIXKIT_APP_INSTALL_RUN_H
+
+class Fl_Widget;
+
+// "Install": deactivates the copy page's buttons and starts the run.
+void on_install(Fl_Widget *, void *);
+
+// Timer: installs entry install_index, then arms the next step, the finish
+// or, after a failure, install_failed.
+void install_step(void *);
+
+// Timer after the last entry: moves on to the finished page.
+void install_finish(void *);
+
+// Timer after a failed entry: shows "ERROR !!!" and the failure text, and
+// leaves only "Cancel" usable.
+void install_failed(void *);
+
+#endif

@@ -1,0 +1,20 @@
+// make_label.cc -- borderless label boxes sized to their text
+
+#include "app/make_label.h"
+
+#include <math.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
+
+Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text) {
+  fl_font(font, size);
+  double width = fl_width(text);
+  int left = centred == 1 ? (int)(x - ceil(width * 0.5)) : x;
+  Fl_Box *box = new Fl_Box(left, y, (int)(ceil(width) + 1), fl_height() + fl_descent(), text);
+  box->box(FL_NO_BOX);
+  box->labelfont(font);
+  box->labelsize(size);
+  box->align(centred ? FL_ALIGN_CENTER : FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  return box;
+}

@@ -1,0 +1,224 @@
+// pages.cc -- the six wizard pages, each built in its own function, in order
+//
+// Widgets are created in drawing and focus order. Every label is a literal
+// or a buffer that lives as long as the process.
+
+#include "app/pages.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/filename.H>
+#include <stdio.h>
+
+#include "app/help_window.h"
+#include "app/install_run.h"
+#include "app/installer_state.h"
+#include "app/make_label.h"
+#include "app/navigation.h"
+#include "app/png_image.h"
+#include "arduino/detect_version.h"
+#include "arduino/folder_page.h"
+#include "arduino/folder_search.h"
+#include "driver/driver_page.h"
+#include "libraries/library_select.h"
+#include "payload/payload.h"
+
+enum { BACK_X = 140, NEXT_X = 240, CANCEL_X = 390, BUTTON_Y = 323 };
+
+static Fl_Group *begin_page(void) {
+  return new Fl_Group(0, 0, 500, 360);
+}
+
+static Fl_Box *plain_box(int x, int y, int w, int h, Fl_Boxtype type) {
+  Fl_Box *box = new Fl_Box(x, y, w, h);
+  box->box(type);
+  return box;
+}
+
+static Fl_Box *white_box(int x, int y, int w, int h, Fl_Boxtype type) {
+  Fl_Box *box = plain_box(x, y, w, h, type);
+  box->color(FL_WHITE);
+  return box;
+}
+
+// A box showing the picture of the payload entry `name`; a missing or
+// broken picture leaves the box empty. The picture lives for the process.
+static Fl_Box *picture_box(int x, int y, int w, int h, Fl_Boxtype type, const char *name) {
+  Fl_Box *box = plain_box(x, y, w, h, type);
+  box->image(new png_image(payload_find(name)));
+  return box;
+}
+
+static void footer_rule(void) {
+  plain_box(4, 312, 492, 2, FL_THIN_DOWN_BOX);
+}
+
+static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback) {
+  Fl_Button *button = new Fl_Button(x, BUTTON_Y, 90, 26, label);
+  if (callback)
+    button->callback(callback);
+  return button;
+}
+
+// The header of pages 2 to 6: white title area, title, subtitle, icon, rule.
+static void page_header(const char *title, const char *subtitle) {
+  white_box(0, 0, 400, 60, FL_FLAT_BOX);
+  make_label(10, 6, FL_HELVETICA_BOLD, 16, 0, title);
+  make_label(16, 32, FL_HELVETICA, 16, 0, subtitle);
+  plain_box(400, 0, 100, 60, FL_FLAT_BOX)->image(state.header_icon);
+  plain_box(0, 60, 500, 2, FL_THIN_DOWN_BOX);
+}
+
+static void build_welcome_page(void) {
+  state.welcome_page = begin_page();
+  picture_box(0, 0, 144, 312, FL_FLAT_BOX, "screenshot.png");
+  white_box(144, 0, 356, 312, FL_FLAT_BOX);
+  footer_rule();
+  plain_box(144, 0, 2, 312, FL_THIN_DOWN_BOX);
+  make_label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Pellixkit");
+  make_label(323, 48, FL_HELVETICA, 12, 1, "Version 1.27");
+  picture_box(162, 76, 320, 113, FL_THIN_DOWN_BOX, "pellix_main.png");
+  make_label(323, 196, FL_HELVETICA, 12, 1, "for Arduino");
+  make_label(323, 212, FL_HELVETICA, 12, 1, supported_versions_text());
+  Fl_Box *text = plain_box(176, 244, 292, 130, FL_NO_BOX);
+  text->labelfont(FL_HELVETICA);
+  text->labelsize(14);
+  text->align(MULTILINE_ALIGN);
+  text->label("This installer adds files to your Arduino software so you can build and run "
+              "sketches on Pellix.");
+  bottom_button(BACK_X, "Back", on_back)->deactivate();
+  bottom_button(NEXT_X, "Next", on_next);
+  bottom_button(CANCEL_X, "Cancel", on_cancel);
+  state.welcome_page->end();
+}
+
+static void build_driver_page(void) {
+  Fl_Group *page = begin_page();
+  page_header("Virtual Serial Driver", "Install support for USB Serial");
+  state.driver_status_box = white_box(32, 92, 436, 152, FL_THIN_DOWN_BOX);
+  state.driver_status_box->align(MULTILINE_ALIGN);
+  state.driver_status_box->label(
+      "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
+      "moments....\n\nOk, let be honest, on a slow netbook this can take 15+ minutes.  It may "
+      "seem like this program has crashed, but Windows will eventually finish scanning its "
+      "registry.  Please be patient, maybe go get a cup of coffee... eventually this will "
+      "finish!");
+  footer_rule();
+  state.driver_back_button = bottom_button(BACK_X, "Back", on_back);
+  state.driver_back_button->deactivate();
+  state.driver_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
+  state.driver_cancel_button->deactivate();
+  state.driver_next_button = bottom_button(NEXT_X, "Next", on_next);
+  state.driver_next_button->deactivate();
+  state.driver_skip_button = new Fl_Button(320, 260, 150, 26, "Skip Driver Install");
+  state.driver_skip_button->callback(on_skip_driver);
+  state.driver_update_button = new Fl_Button(30, 260, 120, 26, "Update Driver");
+  state.driver_update_button->callback(on_update_driver);
+  // Shown by the driver page logic once it knows what to offer.
+  state.driver_skip_button->deactivate();
+  state.driver_skip_button->hide();
+  state.driver_update_button->deactivate();
+  state.driver_update_button->hide();
+  page->end();
+}
+
+static void build_folder_page(void) {
+  state.folder_page = begin_page();
+  page_header("Select Arduino Folder", "Choose Arduino location to install Pellixkit");
+  snprintf(state.browse_dir, sizeof state.browse_dir, "%s", propose_arduino_folder());
+  snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", state.browse_dir);
+  state.path_choice = new Fl_Choice(32, 75, 436, 30);
+  rebuild_path_menu();
+  state.folder_browser = new Fl_File_Browser(32, 112, 436, 186);
+  state.folder_browser->type(FL_HOLD_BROWSER);
+  state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
+  state.folder_browser->load(state.browse_dir, fl_casenumericsort);
+  filter_browser();
+  state.folder_browser->callback(on_folder_browser);
+  footer_rule();
+  bottom_button(BACK_X, "Back", on_back);
+  bottom_button(CANCEL_X, "Cancel", on_cancel);
+  state.folder_next_button = bottom_button(NEXT_X, "Next", on_next);
+  Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
+  help->callback(show_help);
+  if (detect_arduino_version(state.arduino_dir))
+    state.folder_next_button->activate();
+  else
+    state.folder_next_button->deactivate();
+  state.folder_page->end();
+}
+
+static void build_libraries_page(void) {
+  state.libraries_page = begin_page();
+  page_header("Libraries to Install", "Choose additional libraries install");
+  state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
+  state.library_all_button->callback(on_all_libraries);
+  state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
+  state.library_none_button->callback(on_no_libraries);
+  state.library_browser = new Fl_Check_Browser(16, 100, 200, 180);
+  build_library_list();
+  state.library_browser->when(FL_WHEN_CHANGED);
+  state.library_browser->callback(on_library_check);
+  state.library_name_box = plain_box(236, 72, 244, 20, FL_NO_BOX);
+  state.library_name_box->labelsize(16);
+  state.library_image_box = plain_box(236, 100, 244, 64, FL_NO_BOX);
+  state.library_spacer_box = plain_box(236, 164, 244, 8, FL_NO_BOX);
+  state.library_text_box = plain_box(236, 172, 244, 120, FL_NO_BOX);
+  state.library_text_box->align(MULTILINE_ALIGN);
+  show_library(0);
+  footer_rule();
+  bottom_button(BACK_X, "Back", on_back);
+  bottom_button(CANCEL_X, "Cancel", on_cancel);
+  bottom_button(NEXT_X, "Next", on_next);
+  state.libraries_page->end();
+}
+
+static void build_copy_page(void) {
+  Fl_Group *page = begin_page();
+  page_header("Copy Files To Arduino Folder", "Click install to begin");
+  footer_rule();
+  // Measured for the longest status text, so every later status fits.
+  state.copy_status_box =
+      make_label(64, 80, FL_HELVETICA, 16, 0, "Files to be installed:............");
+  state.copy_status_box->label("Click Install to begin");
+  state.copy_progress = new Fl_Progress(64, 105, 372, 25);
+  state.copy_progress->minimum(0);
+  state.copy_progress->maximum((float)payload.count);
+  state.copy_progress->value(0);
+  state.copy_file_box = plain_box(64, 136, 372, 160, FL_NO_BOX);
+  state.copy_file_box->labelfont(FL_HELVETICA);
+  state.copy_file_box->labelsize(12);
+  state.copy_file_box->align(MULTILINE_ALIGN);
+  state.copy_file_box->label("");
+  state.copy_back_button = bottom_button(BACK_X, "Back", on_back);
+  state.install_button = bottom_button(NEXT_X, "Install", on_install);
+  state.copy_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
+  page->end();
+}
+
+static void build_finished_page(void) {
+  Fl_Group *page = begin_page();
+  picture_box(5, 65, 490, 242, FL_NO_BOX, "final.png");
+  page_header("Finished", "All files were installed");
+  footer_rule();
+  bottom_button(BACK_X, "Back", on_back)->deactivate();
+  bottom_button(NEXT_X, "Next", NULL)->deactivate();
+  bottom_button(CANCEL_X, "Done", on_cancel);
+  page->end();
+}
+
+void build_pages(void) {
+  build_welcome_page();
+  state.header_icon = new png_image(payload_find("pellix_icon.png"));
+  build_driver_page();
+  build_folder_page();
+  build_libraries_page();
+  build_copy_page();
+  build_finished_page();
+}

@@ -1,0 +1,83 @@
+// library_page.cc -- show one library's details and keep the All and None toggles true
+
+#include <stdio.h>
+#include <string.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+
+#include "app/installer_state.h"
+#include "app/png_image.h"
+#include "libraries/library_select.h"
+#include "payload/payload.h"
+
+enum { DESCRIPTION_MAX = 1023, DETAILS_X = 236, DETAILS_W = 244 };
+
+static void update_toggles(void) {
+  int ticked = state.library_browser->nchecked();
+  state.library_none_button->value(ticked == 0);
+  state.library_all_button->value(ticked >= state.library_browser->nitems());
+}
+
+// Shows the picture and moves the description below it.
+static void show_picture(int index) {
+  png_image *picture = new png_image(index);
+  int h = picture->h();
+  state.library_image_box->image(picture);
+  delete state.library_image;
+  state.library_image = picture;
+  state.library_image_box->resize(DETAILS_X, 100, DETAILS_W, h);
+  state.library_spacer_box->resize(DETAILS_X, 100 + h, DETAILS_W, 12);
+  state.library_text_box->resize(DETAILS_X, 112 + h, DETAILS_W, 170 - h);
+  state.libraries_page->redraw();
+}
+
+static void show_description(int index) {
+  size_t len = index < 0 ? 0 : payload.sizes[index];
+  if (len > DESCRIPTION_MAX)
+    len = DESCRIPTION_MAX;
+  char *text = new char[len + 1];
+  if (len)
+    memcpy(text, payload.data[index], len);
+  text[len] = '\0';
+  state.library_text_box->label(text);
+  delete[] state.library_text;
+  state.library_text = text;
+}
+
+void show_library(int index) {
+  int lines = state.library_browser->nitems();
+  if (index < 0 || index > lines)
+    return;
+  const char *name = index < lines ? state.library_browser->text(index + 1) : "";
+  char entry[1024];
+  snprintf(entry, sizeof entry, "libraries/%s.png", name);
+  int picture = payload_find(entry);
+  snprintf(entry, sizeof entry, "libraries/%s.txt", name);
+  int description = payload_find(entry);
+  state.library_name_box->label(name);
+  show_picture(picture);
+  show_description(description);
+  update_toggles();
+}
+
+void on_library_check(Fl_Widget *, void *) {
+  update_toggles();
+  show_library(state.library_browser->value() - 1);
+}
+
+void on_all_libraries(Fl_Widget *, void *) {
+  if (!state.library_all_button->value())
+    return;
+  state.library_none_button->value(0);
+  state.library_browser->check_all();
+}
+
+void on_no_libraries(Fl_Widget *, void *) {
+  if (!state.library_none_button->value())
+    return;
+  state.library_all_button->value(0);
+  state.library_browser->check_none();
+}
