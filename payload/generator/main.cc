@@ -1,3 +1,95 @@
-// placeholder until the generator lands
+// main.cc -- pellixkit-payload: turns a directory tree into the installer's payload table
+//
+//   pellixkit-payload generate TREE OUTDIR   writes payload_table.cc,
+//                                            payload_content.S and payload.d
+//   pellixkit-payload list TREE              prints index, size and name per entry
+//
+// A tree that would give a broken table is refused: the reason goes to
+// stderr and the exit status is 1.
+
+#include <errno.h>
 #include <stdio.h>
-int main() { fprintf(stderr, "pellixkit-payload: not built yet\n"); return 1; }
+#include <string.h>
+#include <sys/stat.h>
+
+#include "install/last_error.h"
+#include "payload/generator/atomic_output.h"
+#include "payload/generator/content_assembly.h"
+#include "payload/generator/depfile.h"
+#include "payload/generator/entry_order.h"
+#include "payload/generator/generator_state.h"
+#include "payload/generator/table_check.h"
+#include "payload/generator/table_list.h"
+#include "payload/generator/table_source.h"
+#include "payload/generator/tree_scan.h"
+
+// @returns 0 if gen holds the ordered, checked table of `tree`, -1 if not
+static int build_table(const char *tree) {
+  if (scan_tree(tree) != 0)
+    return -1;
+  order_entries();
+  return check_table();
+}
+
+struct OutputFile {
+  const char *file;
+  int (*emit)(FILE *out);
+};
+
+// The dependency file goes last: it only matters once the sources exist.
+static const OutputFile outputs[] = {
+    {"payload_table.cc", emit_table_source},
+    {"payload_content.S", emit_content_assembly},
+    {"payload.d", emit_depfile},
+};
+
+static int run_generate(char **args) {
+  gen.out_dir = args[1];
+  if (build_table(args[0]) != 0)
+    return -1;
+  if (mkdir(gen.out_dir, 0755) != 0 && errno != EEXIST) {
+    set_error("cannot create \"%s\": %s", gen.out_dir, strerror(errno));
+    return -1;
+  }
+  for (const OutputFile &output : outputs) {
+    if (write_output(gen.out_dir, output.file, output.emit) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+static int run_list(char **args) {
+  if (build_table(args[0]) != 0)
+    return -1;
+  emit_table_list(stdout);
+  if (fflush(stdout) != 0) {
+    set_error("cannot write the list: %s", strerror(errno));
+    return -1;
+  }
+  return 0;
+}
+
+struct Command {
+  const char *name;
+  int arg_count;
+  int (*run)(char **args);
+};
+
+static const Command commands[] = {
+    {"generate", 2, run_generate},
+    {"list", 1, run_list},
+};
+
+int main(int argc, char **argv) {
+  for (const Command &command : commands) {
+    if (argc != command.arg_count + 2 || strcmp(argv[1], command.name) != 0)
+      continue;
+    if (command.run(argv + 2) == 0)
+      return 0;
+    fprintf(stderr, "pellixkit-payload: %s\n", get_last_error());
+    return 1;
+  }
+  fprintf(stderr, "usage: pellixkit-payload generate TREE OUTDIR\n"
+                  "       pellixkit-payload list TREE\n");
+  return 2;
+}
