@@ -5,13 +5,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/Fl_Wizard.H>
 #include <FL/x.H>
 
-#include "app/detection_log.h"
 #include "app/installer_state.h"
-#include "app/pages.h"
-#include "payload/payload.h"
+#include "app/startup.h"
 
 // Without a display there is no window to show; say so plainly instead of
 // the toolkit's terse failure.
@@ -36,13 +33,7 @@ int main(int argc, char **argv) {
   if (open_display(argv[0]) != 0)
     return 1;
 
-  payload_fixup();
-  create_detection_log();
-  state.main_window = new Fl_Window(500, 360, "Pellixkit 1.27 Installer");
-  state.wizard = new Fl_Wizard(0, 0, 500, 360);
-  build_pages();
-  state.wizard->end();
-  state.main_window->end();
+  build_main_window();
   state.main_window->show(argc, argv);
   state.main_window_handle = (uintptr_t)fl_xid(state.main_window);
   return Fl::run();

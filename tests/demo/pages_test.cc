@@ -1,0 +1,230 @@
+// The wizard as built at start-up over the demo payload: every page's
+// widgets in order with their geometry, texts and states; navigation; the
+// help window.
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Window.H>
+#include <FL/Fl_Wizard.H>
+
+#include <string>
+
+#include "app/help_window.h"
+#include "app/installer_state.h"
+#include "app/navigation.h"
+#include "app/pages.h"
+#include "app/startup.h"
+#include "driver/driver_page.h"
+#include "payload/payload.h"
+#include "tests/support/temp_dir.h"
+
+enum { ANY = -1 };
+enum Shown { ACTIVE, INACTIVE, HIDDEN };
+enum Place { AT, CENTRED_ON };
+
+// One widget of a page, in creation order. A label box made to fit its
+// text has a font-dependent width: its width and height are ANY, and a
+// centred one is checked for its centre.
+struct WidgetRow {
+  int page;
+  int child;
+  Place place;
+  int x, y, w, h;
+  const char *label; // null: not checked
+  Shown shown;
+  bool image; // carries a picture
+};
+
+// clang-format off
+static const WidgetRow ROWS[] = {
+  // welcome
+  {0, 0, AT, 0, 0, 144, 312, NULL, ACTIVE, true},
+  {0, 1, AT, 144, 0, 356, 312, NULL, ACTIVE, false},
+  {0, 2, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {0, 3, AT, 144, 0, 2, 312, NULL, ACTIVE, false},
+  {0, 4, CENTRED_ON, 323, 6, ANY, ANY, "Pellixkit", ACTIVE, false},
+  {0, 5, CENTRED_ON, 323, 48, ANY, ANY, "Version 1.27", ACTIVE, false},
+  {0, 6, AT, 162, 76, 320, 113, NULL, ACTIVE, true},
+  {0, 7, CENTRED_ON, 323, 196, ANY, ANY, "for Arduino", ACTIVE, false},
+  {0, 8, CENTRED_ON, 323, 212, ANY, ANY, "1.0.6, 1.6.3, 1.6.5-r5, 1.6.6, 1.6.7", ACTIVE, false},
+  {0, 9, AT, 176, 244, 292, 130, "This installer adds files to your Arduino software so you can "
+                                 "build and run sketches on Pellix.", ACTIVE, false},
+  {0, 10, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
+  {0, 11, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
+  {0, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  // driver
+  {1, 0, AT, 0, 0, 400, 60, NULL, ACTIVE, false},
+  {1, 1, AT, 10, 6, ANY, ANY, "Virtual Serial Driver", ACTIVE, false},
+  {1, 2, AT, 16, 32, ANY, ANY, "Install support for USB Serial", ACTIVE, false},
+  {1, 3, AT, 400, 0, 100, 60, NULL, ACTIVE, true},
+  {1, 4, AT, 0, 60, 500, 2, NULL, ACTIVE, false},
+  {1, 5, AT, 32, 92, 436, 152, NULL, ACTIVE, false},
+  {1, 6, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {1, 7, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
+  {1, 8, AT, 390, 323, 90, 26, "Cancel", INACTIVE, false},
+  {1, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {1, 10, AT, 320, 260, 150, 26, "Skip Driver Install", HIDDEN, false},
+  {1, 11, AT, 30, 260, 120, 26, "Update Driver", HIDDEN, false},
+  // folder
+  {2, 1, AT, 10, 6, ANY, ANY, "Select Arduino Folder", ACTIVE, false},
+  {2, 2, AT, 16, 32, ANY, ANY, "Choose Arduino location to install Pellixkit", ACTIVE, false},
+  {2, 5, AT, 32, 75, 436, 30, NULL, ACTIVE, false},
+  {2, 6, AT, 32, 112, 436, 186, NULL, ACTIVE, false},
+  {2, 7, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {2, 8, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
+  {2, 9, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {2, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {2, 11, AT, 340, 323, 26, 26, "?", ACTIVE, false},
+  // libraries
+  {3, 1, AT, 10, 6, ANY, ANY, "Libraries to Install", ACTIVE, false},
+  {3, 2, AT, 16, 32, ANY, ANY, "Choose additional libraries install", ACTIVE, false},
+  {3, 5, AT, 36, 74, 70, 16, "All", ACTIVE, false},
+  {3, 6, AT, 120, 74, 90, 16, "None", ACTIVE, false},
+  {3, 7, AT, 16, 100, 200, 180, NULL, ACTIVE, false},
+  {3, 8, AT, 236, 72, 244, 20, NULL, ACTIVE, false},
+  {3, 12, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {3, 13, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
+  {3, 14, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {3, 15, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
+  // copy
+  {4, 1, AT, 10, 6, ANY, ANY, "Copy Files To Arduino Folder", ACTIVE, false},
+  {4, 2, AT, 16, 32, ANY, ANY, "Click install to begin", ACTIVE, false},
+  {4, 5, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {4, 6, AT, 64, 80, ANY, ANY, "Click Install to begin", ACTIVE, false},
+  {4, 7, AT, 64, 105, 372, 25, NULL, ACTIVE, false},
+  {4, 8, AT, 64, 136, 372, 160, "", ACTIVE, false},
+  {4, 9, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
+  {4, 10, AT, 240, 323, 90, 26, "Install", ACTIVE, false},
+  {4, 11, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  // finished
+  {5, 0, AT, 5, 65, 490, 242, NULL, ACTIVE, true},
+  {5, 2, AT, 10, 6, ANY, ANY, "Finished", ACTIVE, false},
+  {5, 3, AT, 16, 32, ANY, ANY, "All files were installed", ACTIVE, false},
+  {5, 4, AT, 400, 0, 100, 60, NULL, ACTIVE, true},
+  {5, 7, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
+  {5, 8, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {5, 9, AT, 390, 323, 90, 26, "Done", ACTIVE, false},
+};
+// clang-format on
+
+// One window for the whole file, built as start-up builds it, with a home
+// folder that holds no Arduino.
+class PagesTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    char home[] = "/tmp/pellixkit-pages-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    setenv("HOME", home, 1);
+    fl_open_display();
+    build_main_window();
+    state.main_window->show();
+  }
+
+  static Fl_Widget *widget(int page, int child) {
+    return ((Fl_Group *)state.wizard->child(page))->child(child);
+  }
+};
+
+TEST_F(PagesTest, WindowIsAFixedSizeWizardOfSixPages) {
+  EXPECT_STREQ(state.main_window->label(), "Pellixkit 1.27 Installer");
+  EXPECT_EQ(state.main_window->w(), 500);
+  EXPECT_EQ(state.main_window->h(), 360);
+  EXPECT_EQ(state.main_window->resizable(), nullptr);
+  ASSERT_EQ(state.main_window->children(), 1);
+  EXPECT_EQ(state.main_window->child(0), state.wizard);
+  EXPECT_EQ(state.wizard->children(), 6);
+  EXPECT_EQ(state.wizard->value(), state.welcome_page);
+}
+
+TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
+  for (const WidgetRow &row : ROWS) {
+    std::string where = "page " + std::to_string(row.page) + " child " + std::to_string(row.child);
+    Fl_Widget *w = widget(row.page, row.child);
+    ASSERT_NE(w, nullptr) << where;
+    if (row.place == CENTRED_ON)
+      EXPECT_LE(abs(w->x() + (w->w() - 1) / 2 - row.x), 1) << where;
+    else
+      EXPECT_EQ(w->x(), row.x) << where;
+    EXPECT_EQ(w->y(), row.y) << where;
+    if (row.w != ANY)
+      EXPECT_EQ(w->w(), row.w) << where;
+    if (row.h != ANY)
+      EXPECT_EQ(w->h(), row.h) << where;
+    if (row.label)
+      EXPECT_STREQ(w->label() ? w->label() : "", row.label) << where;
+    EXPECT_EQ(w->active() != 0, row.shown == ACTIVE) << where;
+    EXPECT_EQ(w->visible() != 0, row.shown != HIDDEN) << where;
+    if (row.image)
+      EXPECT_TRUE(w->image() && w->image()->w() > 0) << where;
+  }
+}
+
+TEST_F(PagesTest, StoredWidgetsAreThoseOfTheirPages) {
+  EXPECT_EQ(state.driver_status_box, widget(1, 5));
+  EXPECT_EQ(state.driver_next_button, widget(1, 9));
+  EXPECT_EQ(state.folder_next_button, widget(2, 10));
+  EXPECT_EQ(state.library_browser, widget(3, 7));
+  EXPECT_EQ(state.copy_status_box, widget(4, 6));
+  EXPECT_EQ(state.install_button, widget(4, 10));
+  EXPECT_EQ(state.copy_progress->maximum(), (float)payload.count);
+  EXPECT_EQ(state.copy_progress->value(), 0);
+  // The status label keeps the width measured for its longest text.
+  EXPECT_GT(state.copy_status_box->w(), 200);
+}
+
+TEST_F(PagesTest, LibrariesAreListedAllTickedWithTheFirstShown) {
+  ASSERT_GT(state.library_browser->nitems(), 0);
+  EXPECT_EQ(state.library_browser->nchecked(), state.library_browser->nitems());
+  EXPECT_EQ(state.library_all_button->value(), 1);
+  EXPECT_EQ(state.library_none_button->value(), 0);
+  EXPECT_STREQ(state.library_name_box->label(), state.library_browser->text(1));
+}
+
+TEST_F(PagesTest, NextAndBackRunTheDriverLogicOnlyWhenEnteringTheDriverPage) {
+  Fl::remove_timeout(check_driver_page);
+  state.wizard->value(state.welcome_page);
+  on_next(NULL, NULL);
+  EXPECT_EQ(state.wizard->value(), state.wizard->child(1));
+  EXPECT_TRUE(Fl::has_timeout(check_driver_page));
+  Fl::remove_timeout(check_driver_page);
+
+  state.wizard->value(state.libraries_page);
+  on_back(NULL, NULL);
+  EXPECT_EQ(state.wizard->value(), state.folder_page);
+  EXPECT_FALSE(Fl::has_timeout(check_driver_page));
+  on_back(NULL, NULL);
+  EXPECT_EQ(state.wizard->value(), state.wizard->child(1));
+  EXPECT_TRUE(Fl::has_timeout(check_driver_page));
+  Fl::remove_timeout(check_driver_page);
+  state.wizard->value(state.welcome_page);
+}
+
+TEST_F(PagesTest, HelpWindowIsBuiltOnceAndFollowsTheLog) {
+  show_help(NULL, NULL);
+  Fl_Window *first = state.help_window;
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->label(), "Pellixkit Help");
+  EXPECT_EQ(first->w(), 400);
+  EXPECT_EQ(first->h(), 360);
+  EXPECT_TRUE(first->shown());
+  show_help(NULL, NULL);
+  EXPECT_EQ(state.help_window, first);
+  hide_help(NULL, NULL);
+  EXPECT_FALSE(first->visible());
+  show_help(NULL, NULL);
+  EXPECT_TRUE(first->visible());
+  hide_help(NULL, NULL);
+}
+
+TEST_F(PagesTest, CancelEndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(on_cancel(NULL, NULL), ::testing::ExitedWithCode(0), "");
+}
