@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the installer around the demo payload and runs it. A sample
+# Arduino 1.6.7 is laid out in a demo home folder inside the build tree,
+# where the installer's folder search finds it; the user's own folders are
+# never touched. Arguments are passed to the installer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ -z "${DISPLAY:-}" ]; then
+  cat >&2 <<MSG
+There is no X display (DISPLAY is not set), so the installer's window
+cannot be shown. Run it on a desktop, or under a virtual display:
+  xvfb-run -a $0
+MSG
+  exit 1
+fi
+
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" "$top/build" --target pellixkit-installer
+
+home="$top/build/demo-home"
+arduino="$home/Downloads/arduino-1.6.7"
+rm -rf "$arduino"
+mkdir -p "$home/Documents" "$home/Downloads"
+python3 "$top/tools/make_sample_arduino.py" "$top/payload/demo" 1.6.7 "$arduino"
+echo "Sample Arduino 1.6.7: $arduino"
+
+# The X authority file is found through HOME unless named; keep the user's.
+export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
+HOME="$home" exec "$top/build/pellixkit-installer" "$@"
