@@ -1,0 +1,187 @@
+// The folder chooser driven through its callbacks: selecting, entering,
+// the path menu, hidden folders, and Next following each test.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Window.H>
+#include <FL/filename.H>
+
+#include <string>
+#include <vector>
+
+#include "app/detection_log.h"
+#include "app/installer_state.h"
+#include "arduino/folder_page.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+class FolderPageTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    // A folder is "Arduino 1.6.7" when it holds lib/version.txt reading 1.6.7.
+    payload_set({{"1.6.7/WINDOWS/directory_criteria.txt", "version:lib/version.txt\n"}});
+    create_detection_log();
+    for (const char *sub :
+         {"arduino-ok/lib/", "other/", ".git/", "$Recycle.Bin/", ".arduino-15/", "a&b_c/"})
+      make_dirs(path(sub));
+    write_file("arduino-ok/lib/version.txt", "1.6.7\n");
+    write_file("a&b_c/lib/version.txt", "1.6.7\n");
+
+    window_ = new Fl_Window(500, 360);
+    state.path_choice = new Fl_Choice(32, 75, 436, 30);
+    state.folder_browser = new Fl_File_Browser(32, 112, 436, 186);
+    state.folder_browser->type(FL_HOLD_BROWSER);
+    state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
+    state.folder_next_button = new Fl_Button(240, 323, 90, 26, "Next");
+    window_->end();
+    browse(dir());
+  }
+
+  void TearDown() override {
+    delete window_;
+    delete state.detection_log;
+    TempDirTest::TearDown();
+  }
+
+  void browse(const std::string &folder) {
+    snprintf(state.browse_dir, sizeof state.browse_dir, "%s", folder.c_str());
+    snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", folder.c_str());
+    state.folder_browser->load(state.browse_dir, fl_casenumericsort);
+    filter_browser();
+    rebuild_path_menu();
+  }
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> texts;
+    for (int line = 1; line <= state.folder_browser->size(); line++)
+      texts.push_back(state.folder_browser->text(line));
+    return texts;
+  }
+
+  int line_of(const std::string &text) const {
+    for (int line = 1; line <= state.folder_browser->size(); line++)
+      if (text == state.folder_browser->text(line))
+        return line;
+    return 0;
+  }
+
+  // Clicks (once or twice) on the line reading `text`.
+  void click(const std::string &text, bool twice) {
+    int line = line_of(text);
+    ASSERT_NE(line, 0) << text;
+    state.folder_browser->value(line);
+    Fl::event_clicks(twice ? 1 : 0);
+    on_folder_browser(state.folder_browser, NULL);
+  }
+
+  std::string log_text() const {
+    char *text = state.detection_log->text();
+    std::string copy = text;
+    free(text);
+    return copy;
+  }
+
+  std::string parent() const {
+    std::string above = dir().substr(0, dir().size() - 1);
+    return above.substr(0, above.rfind('/') + 1);
+  }
+
+  Fl_Window *window_ = nullptr;
+};
+
+TEST_F(FolderPageTest, HiddenFoldersAreNotListed) {
+  std::vector<std::string> expected = {"../", ".arduino-15/", "a&b_c/", "arduino-ok/", "other/"};
+  EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(FolderPageTest, SingleClickSelectsAndTestsWithoutLeavingTheList) {
+  click("arduino-ok/", false);
+  EXPECT_EQ(state.arduino_dir, dir() + "arduino-ok/");
+  EXPECT_EQ(state.browse_dir, dir());
+  EXPECT_TRUE(state.folder_next_button->active());
+  EXPECT_EQ(log_text().rfind("Directory: " + dir() + "arduino-ok/\n", 0), 0u);
+
+  click("other/", false);
+  EXPECT_EQ(state.arduino_dir, dir() + "other/");
+  EXPECT_FALSE(state.folder_next_button->active());
+
+  click("../", false);
+  EXPECT_EQ(state.arduino_dir, parent());
+  EXPECT_EQ(state.browse_dir, dir());
+}
+
+TEST_F(FolderPageTest, DoubleClickEntersTheFolderWhichStaysSelected) {
+  click("arduino-ok/", true);
+  EXPECT_EQ(Fl::event_clicks(), -1);
+  EXPECT_EQ(state.browse_dir, dir() + "arduino-ok/");
+  EXPECT_EQ(state.arduino_dir, dir() + "arduino-ok/");
+  EXPECT_TRUE(state.folder_next_button->active());
+  EXPECT_NE(line_of("lib/"), 0);
+  EXPECT_STREQ(state.path_choice->text(0), state.browse_dir);
+  EXPECT_STREQ(state.path_choice->text(), state.browse_dir);
+
+  click("../", true);
+  EXPECT_EQ(state.browse_dir, dir());
+  EXPECT_NE(line_of("arduino-ok/"), 0);
+}
+
+TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
+  browse(dir() + "a&b_c/");
+  std::vector<std::string> items;
+  for (int i = 0; i < state.path_choice->size() - 1; i++)
+    items.push_back(state.path_choice->text(i));
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0], dir() + "a&b_c/");
+  EXPECT_EQ(items[1], dir());
+  EXPECT_EQ(items[items.size() - 2], "/");
+  EXPECT_EQ(items.back(), "[All Drives]");
+  EXPECT_EQ(state.path_choice->value(), 0);
+
+  // Choosing the folder whose name holds "&" and "_" browses it.
+  browse(dir() + "a&b_c/lib/");
+  state.path_choice->value(1);
+  on_path_menu(state.path_choice, NULL);
+  EXPECT_EQ(state.browse_dir, dir() + "a&b_c/");
+  EXPECT_EQ(state.arduino_dir, dir() + "a&b_c/");
+  EXPECT_TRUE(state.folder_next_button->active());
+  // The menu keeps the deeper folder until the next double-click.
+  EXPECT_EQ(std::string(state.path_choice->text(0)), dir() + "a&b_c/lib/");
+}
+
+TEST_F(FolderPageTest, AllDrivesListsTheMountedFileSystems) {
+  state.path_choice->value(state.path_choice->size() - 2);
+  on_path_menu(state.path_choice, NULL);
+  EXPECT_STREQ(state.browse_dir, "");
+  EXPECT_STREQ(state.arduino_dir, "");
+  EXPECT_NE(line_of("/"), 0);
+  EXPECT_FALSE(state.folder_next_button->active());
+  click("/", false);
+  EXPECT_STREQ(state.arduino_dir, "/");
+}
+
+TEST(FolderText, ParentDirAndBoundedAppend) {
+  struct Row {
+    const char *before, *after;
+  } rows[] = {{"C:/a/b/", "C:/a/"}, {"C:/a/b", "C:/a/"}, {"C:/", ""}, {"", ""}, {"/", ""},
+              {"/home/", "/"},      {"C:\\a\\", "C:\\"}};
+  for (const Row &row : rows) {
+    char text[PATH_BUFFER_SIZE];
+    snprintf(text, sizeof text, "%s", row.before);
+    parent_dir(text);
+    EXPECT_STREQ(text, row.after) << row.before;
+  }
+  char small[8] = "abc";
+  bounded_append(small, sizeof small, "defghij");
+  EXPECT_STREQ(small, "abcdefg");
+  bounded_append(small, sizeof small, "x");
+  EXPECT_STREQ(small, "abcdefg");
+  bounded_append(small, sizeof small, NULL);
+  EXPECT_STREQ(small, "abcdefg");
+}
