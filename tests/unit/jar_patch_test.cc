@@ -1,0 +1,182 @@
+// Putting class files into jars: replace, add, and failures that leave the jar as it was.
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
+
+#include "app/installer_state.h"
+#include "install/jar_patch.h"
+#include "install/last_error.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+typedef std::vector<std::pair<std::string, std::string>> Members;
+
+static const char MANIFEST[] = "META-INF/MANIFEST.MF";
+static const char BASE[] = "processing/app/Base.class";
+static const char NEW_BYTES[] = "\xca\xfe\xba\xbe new Base";
+
+// Writes a jar holding `members`, in that order.
+static void make_jar(const std::string &path, const Members &members) {
+  int error = 0;
+  zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr) << path;
+  for (const auto &member : members) {
+    zip_source_t *source =
+        zip_source_buffer(archive, member.second.data(), member.second.size(), 0);
+    ASSERT_GE(zip_file_add(archive, member.first.c_str(), source, 0), 0) << member.first;
+  }
+  ASSERT_EQ(zip_close(archive), 0) << path;
+}
+
+// @returns the members of the jar at `path`, sorted by name
+static Members jar_members(const std::string &path) {
+  Members members;
+  zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+  if (!archive)
+    return members;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
+    zip_stat_t info;
+    zip_stat_index(archive, (zip_uint64_t)i, 0, &info);
+    std::string content(info.size, '\0');
+    zip_file_t *file = zip_fopen_index(archive, (zip_uint64_t)i, 0);
+    zip_fread(file, &content[0], info.size);
+    zip_fclose(file);
+    members.emplace_back(info.name, content);
+  }
+  zip_discard(archive);
+  std::sort(members.begin(), members.end());
+  return members;
+}
+
+// @returns 1 if `unzip -t` finds the jar sound, else 0
+static int unzip_test_passes(const std::string &path) {
+  std::string command = "unzip -tqq '" + path + "' >/dev/null 2>&1";
+  return system(command.c_str()) == 0;
+}
+
+// @returns the names in the folder `path`
+static std::vector<std::string> folder_names(const std::string &path) {
+  std::vector<std::string> names;
+  DIR *folder = opendir(path.c_str());
+  if (!folder)
+    return names;
+  while (struct dirent *item = readdir(folder)) {
+    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+      names.push_back(item->d_name);
+  }
+  closedir(folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class JarPatchTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    payload_set({{"1.6.7/WINDOWS/pde.jar/processing/app/Base.class", NEW_BYTES}});
+    make_dirs(path("lib/"));
+  }
+};
+
+struct PatchCase {
+  const char *what;
+  Members before;
+  const char *member;
+  Members after;
+};
+
+TEST_F(JarPatchTest, ReplacesOrAddsTheMember) {
+  const std::string manifest = "Manifest-Version: 1.0\n";
+  const PatchCase cases[] = {
+      {"replace",
+       {{MANIFEST, manifest}, {BASE, "old Base"}},
+       BASE,
+       {{MANIFEST, manifest}, {BASE, NEW_BYTES}}},
+      {"add with its directories",
+       {{MANIFEST, manifest}},
+       "cc/arduino/packages/MonitorFactory.class",
+       {{MANIFEST, manifest}, {"cc/arduino/packages/MonitorFactory.class", NEW_BYTES}}},
+      {"add beside a name differing in case",
+       {{"processing/app/base.class", "lower"}},
+       BASE,
+       {{BASE, NEW_BYTES}, {"processing/app/base.class", "lower"}}},
+  };
+  std::string jar = path("lib/pde.jar");
+  for (const PatchCase &c : cases) {
+    make_jar(jar, c.before);
+    EXPECT_EQ(patch_jar(dir().c_str(), c.member, 0, "lib/pde.jar"), 0)
+        << c.what << ": " << get_last_error();
+    EXPECT_EQ(jar_members(jar), c.after) << c.what;
+    EXPECT_TRUE(unzip_test_passes(jar)) << c.what;
+  }
+}
+
+TEST_F(JarPatchTest, MissingJarFailsAndIsNotCreated) {
+  EXPECT_EQ(patch_jar(dir().c_str(), BASE, 0, "lib/arduino-core.jar"), -1);
+  EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/arduino-core.jar\".");
+  EXPECT_TRUE(folder_names(path("lib/")).empty());
+}
+
+TEST_F(JarPatchTest, FileThatIsNotAZipFailsAndKeepsItsBytes) {
+  write_file("lib/pde.jar", "this is no zip archive");
+  EXPECT_EQ(patch_jar(dir().c_str(), BASE, 0, "lib/pde.jar"), -1);
+  EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/pde.jar\".");
+  EXPECT_EQ(read_file("lib/pde.jar"), "this is no zip archive");
+}
+
+TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
+  std::string long_jar = "lib/" + std::string(252, 'j'); // 256 characters
+  std::string deep_root = dir() + std::string(250 - dir().size(), 'r') + "/";
+  make_dirs(deep_root + "lib/");
+  make_jar(deep_root + "lib/pde.jar", {{BASE, "old"}});
+  struct {
+    const char *what;
+    std::string root;
+    std::string jar;
+  } cases[] = {
+      {"jar path", dir(), long_jar},
+      {"full path", deep_root, "lib/pde.jar"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(patch_jar(c.root.c_str(), BASE, 0, c.jar.c_str()), -1) << c.what;
+    std::string named = "Unable to open file \"" + c.jar + "\": ";
+    EXPECT_EQ(std::string(get_last_error()).substr(0, named.size()), named) << c.what;
+  }
+  EXPECT_EQ(jar_members(deep_root + "lib/pde.jar"), Members({{BASE, "old"}}));
+}
+
+TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
+  const Members before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
+  const struct {
+    const char *member;
+    const char *message;
+  } cases[] = {
+      {BASE, "Unable to write changes to \"lib/pde.jar\", replacing object "
+             "\"processing/app/Base.class\"."},
+      {"cc/arduino/Added.class", "Unable to write changes to \"lib/pde.jar\", adding object "
+                                 "\"cc/arduino/Added.class\"."},
+  };
+  std::string jar = path("lib/pde.jar");
+  make_jar(jar, before);
+  std::string root = dir();
+  for (const auto &c : cases) {
+    // The folder stays root's, so "nobody" may read the jar but not replace it.
+    int status = run_unprivileged([&] {
+      if (patch_jar(root.c_str(), c.member, 0, "lib/pde.jar") != -1)
+        return 1;
+      return strcmp(get_last_error(), c.message) == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << c.member;
+    EXPECT_TRUE(unzip_test_passes(jar)) << c.member;
+    EXPECT_EQ(jar_members(jar), before) << c.member;
+    EXPECT_EQ(folder_names(path("lib/")), std::vector<std::string>({"pde.jar"})) << c.member;
+  }
+}
