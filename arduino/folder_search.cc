@@ -56,7 +56,7 @@ char *find_arduino_in(char *buffer) {
 }
 
 // Downloads sits beside Documents: the path up to the first "Documents",
-// then "Downloads" in its place.
+// then "Downloads" in its place (the same length, so it always fits).
 // @returns 1 if `buffer` holds the Downloads folder, 0 if there is none
 static int downloads_path(int csidl, char *buffer) {
   if (!shell_folder_path(csidl, buffer))
@@ -68,6 +68,7 @@ static int downloads_path(int csidl, char *buffer) {
   return 1;
 }
 
+// @returns 1: the drive root is always a base
 static int drive_root_path(int, char *buffer) {
   snprintf(buffer, PATH_BUFFER_SIZE, "%s", system_drive_root);
   return 1;
