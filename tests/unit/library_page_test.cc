@@ -1,0 +1,160 @@
+// The libraries page: the list built from the payload, the details of the
+// clicked library, and the All and None toggles.
+
+#include <string.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Window.H>
+
+#include <string>
+#include <vector>
+
+#include "app/installer_state.h"
+#include "libraries/library_select.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+// 32x32 picture.
+static const std::string PICTURE = PELLIXKIT_SHARED_DIR "/testdata/pngsuite/basn2c08.png";
+
+struct ClickableBrowser : Fl_Check_Browser {
+  ClickableBrowser(int x, int y, int w, int h) : Fl_Check_Browser(x, y, w, h) {}
+  void click(int line) {
+    int bx, by, bw, bh;
+    bbox(bx, by, bw, bh);
+    int row = textsize() + 2;
+    deselect();
+    select_only(Fl_Browser_::find_item(by + row * (line - 1) + row / 2), 0);
+    do_callback();
+  }
+};
+
+class LibraryPageTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    payload_set({
+        {"1.6.1/libraries/Servo/Servo.h", "servo"},
+        {"libraries/Alpha/Alpha.h", "a"},
+        {"libraries/Alpha.txt", "Alpha drives things."},
+        {"libraries/Alpha.png", file_bytes(PICTURE)},
+        {"libraries/Beta/Beta.h", "b"},
+        {"libraries/Beta.txt", std::string(1500, 'd')},
+        {"libraries/Gamma/src/Gamma.h", "g"},
+        {"libraries/Beta/extra/Beta2.h", "b2"},
+    });
+    window_ = new Fl_Window(500, 360);
+    state.libraries_page = new Fl_Group(0, 0, 500, 360);
+    state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
+    state.library_all_button->callback(on_all_libraries);
+    state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
+    state.library_none_button->callback(on_no_libraries);
+    state.library_browser = new ClickableBrowser(16, 100, 200, 180);
+    build_library_list();
+    state.library_browser->when(FL_WHEN_CHANGED);
+    state.library_browser->callback(on_library_check);
+    state.library_name_box = new Fl_Box(236, 72, 244, 20);
+    state.library_image_box = new Fl_Box(236, 100, 244, 64);
+    state.library_spacer_box = new Fl_Box(236, 164, 244, 8);
+    state.library_text_box = new Fl_Box(236, 172, 244, 120);
+    show_library(0);
+    state.libraries_page->end();
+    window_->end();
+    window_->show();
+  }
+
+  void TearDown() override {
+    delete window_;
+    TempDirTest::TearDown();
+  }
+
+  // Clicks `line` (from 1) as the toolkit handles a real click: selecting
+  // the line flips its tick, then the callback runs.
+  void click_tick(int line) { ((ClickableBrowser *)state.library_browser)->click(line); }
+
+  // Toggles a round button as a click would.
+  void click_button(Fl_Round_Button *button) {
+    button->value(!button->value());
+    button->do_callback();
+  }
+
+  std::vector<int> ticks() const {
+    std::vector<int> state_of;
+    for (int line = 1; line <= state.library_browser->nitems(); line++)
+      state_of.push_back(state.library_browser->checked(line));
+    return state_of;
+  }
+
+  Fl_Window *window_ = nullptr;
+};
+
+TEST_F(LibraryPageTest, ListsEachLibraryOnceInPayloadOrderAllTicked) {
+  ASSERT_EQ(state.library_browser->nitems(), 3);
+  EXPECT_STREQ(state.library_browser->text(1), "Alpha");
+  EXPECT_STREQ(state.library_browser->text(2), "Beta");
+  EXPECT_STREQ(state.library_browser->text(3), "Gamma");
+  EXPECT_EQ(ticks(), std::vector<int>({1, 1, 1}));
+  EXPECT_EQ(state.library_all_button->value(), 1);
+  EXPECT_EQ(state.library_none_button->value(), 0);
+  EXPECT_EQ(library_selected("Beta"), 1);
+  EXPECT_EQ(library_selected("Servo"), 0);
+  EXPECT_EQ(library_selected("Alpha.txt"), 0);
+}
+
+TEST_F(LibraryPageTest, DetailsFollowThePictureHeight) {
+  struct Row {
+    int index;
+    const char *name;
+    int picture_h;
+    size_t text_len;
+  } rows[] = {
+      {0, "Alpha", 32, strlen("Alpha drives things.")}, {1, "Beta", 0, 1023}, {2, "Gamma", 0, 0}};
+  for (const Row &row : rows) {
+    show_library(row.index);
+    EXPECT_STREQ(state.library_name_box->label(), row.name);
+    EXPECT_EQ(state.library_image_box->h(), row.picture_h) << row.name;
+    EXPECT_EQ(state.library_spacer_box->y(), 100 + row.picture_h) << row.name;
+    EXPECT_EQ(state.library_text_box->y(), 112 + row.picture_h) << row.name;
+    EXPECT_EQ(state.library_text_box->h(), 170 - row.picture_h) << row.name;
+    EXPECT_EQ(strlen(state.library_text_box->label()), row.text_len) << row.name;
+  }
+  // Past the list: nothing changes.
+  show_library(4);
+  EXPECT_STREQ(state.library_name_box->label(), "Gamma");
+}
+
+TEST_F(LibraryPageTest, TogglesFollowTheTicks) {
+  click_tick(2);
+  EXPECT_EQ(ticks(), std::vector<int>({1, 0, 1}));
+  EXPECT_EQ(library_selected("Beta"), 0);
+  EXPECT_EQ(state.library_all_button->value(), 0);
+  EXPECT_EQ(state.library_none_button->value(), 0);
+  EXPECT_STREQ(state.library_name_box->label(), "Beta");
+
+  click_tick(1);
+  click_tick(3);
+  EXPECT_EQ(state.library_none_button->value(), 1);
+
+  click_tick(3);
+  EXPECT_EQ(state.library_none_button->value(), 0);
+  EXPECT_EQ(state.library_all_button->value(), 0);
+  EXPECT_STREQ(state.library_name_box->label(), "Gamma");
+}
+
+TEST_F(LibraryPageTest, AllAndNoneTickOnlyWhenSwitchedOn) {
+  click_button(state.library_none_button);
+  EXPECT_EQ(ticks(), std::vector<int>({0, 0, 0}));
+  EXPECT_EQ(state.library_all_button->value(), 0);
+  click_button(state.library_all_button);
+  EXPECT_EQ(ticks(), std::vector<int>({1, 1, 1}));
+  EXPECT_EQ(state.library_none_button->value(), 0);
+  // Switching "All" off leaves every tick as it was.
+  click_button(state.library_all_button);
+  EXPECT_EQ(ticks(), std::vector<int>({1, 1, 1}));
+  EXPECT_EQ(state.library_all_button->value(), 0);
+  EXPECT_EQ(state.library_none_button->value(), 0);
+}
