@@ -1,66 +1,22 @@
 // Putting class files into jars: replace, add, and failures that leave the jar as it was.
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <zip.h>
 
 #include "app/installer_state.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
+#include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"
-
-typedef std::vector<std::pair<std::string, std::string>> Members;
 
 static const char MANIFEST[] = "META-INF/MANIFEST.MF";
 static const char BASE[] = "processing/app/Base.class";
 static const char NEW_BYTES[] = "\xca\xfe\xba\xbe new Base";
-
-// Writes a jar holding `members`, in that order.
-static void make_jar(const std::string &path, const Members &members) {
-  int error = 0;
-  zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(archive, nullptr) << path;
-  for (const auto &member : members) {
-    zip_source_t *source =
-        zip_source_buffer(archive, member.second.data(), member.second.size(), 0);
-    ASSERT_GE(zip_file_add(archive, member.first.c_str(), source, 0), 0) << member.first;
-  }
-  ASSERT_EQ(zip_close(archive), 0) << path;
-}
-
-// @returns the members of the jar at `path`, sorted by name
-static Members jar_members(const std::string &path) {
-  Members members;
-  zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
-  if (!archive)
-    return members;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
-    zip_stat_t info;
-    zip_stat_index(archive, (zip_uint64_t)i, 0, &info);
-    std::string content(info.size, '\0');
-    zip_file_t *file = zip_fopen_index(archive, (zip_uint64_t)i, 0);
-    zip_fread(file, &content[0], info.size);
-    zip_fclose(file);
-    members.emplace_back(info.name, content);
-  }
-  zip_discard(archive);
-  std::sort(members.begin(), members.end());
-  return members;
-}
-
-// @returns 1 if `unzip -t` finds the jar sound, else 0
-static int unzip_test_passes(const std::string &path) {
-  std::string command = "unzip -tqq '" + path + "' >/dev/null 2>&1";
-  return system(command.c_str()) == 0;
-}
 
 // @returns the names in the folder `path`
 static std::vector<std::string> folder_names(const std::string &path) {
@@ -88,9 +44,9 @@ protected:
 
 struct PatchCase {
   const char *what;
-  Members before;
+  JarMembers before;
   const char *member;
-  Members after;
+  JarMembers after;
 };
 
 TEST_F(JarPatchTest, ReplacesOrAddsTheMember) {
@@ -111,7 +67,7 @@ TEST_F(JarPatchTest, ReplacesOrAddsTheMember) {
   };
   std::string jar = path("lib/pde.jar");
   for (const PatchCase &c : cases) {
-    make_jar(jar, c.before);
+    ASSERT_EQ(make_jar(jar, c.before), 0) << c.what;
     EXPECT_EQ(patch_jar(dir().c_str(), c.member, 0, "lib/pde.jar"), 0)
         << c.what << ": " << get_last_error();
     EXPECT_EQ(jar_members(jar), c.after) << c.what;
@@ -136,7 +92,7 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
   std::string long_jar = "lib/" + std::string(252, 'j'); // 256 characters
   std::string deep_root = dir() + std::string(250 - dir().size(), 'r') + "/";
   make_dirs(deep_root + "lib/");
-  make_jar(deep_root + "lib/pde.jar", {{BASE, "old"}});
+  ASSERT_EQ(make_jar(deep_root + "lib/pde.jar", {{BASE, "old"}}), 0);
   struct {
     const char *what;
     std::string root;
@@ -150,11 +106,11 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
     std::string named = "Unable to open file \"" + c.jar + "\": ";
     EXPECT_EQ(std::string(get_last_error()).substr(0, named.size()), named) << c.what;
   }
-  EXPECT_EQ(jar_members(deep_root + "lib/pde.jar"), Members({{BASE, "old"}}));
+  EXPECT_EQ(jar_members(deep_root + "lib/pde.jar"), JarMembers({{BASE, "old"}}));
 }
 
 TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
-  const Members before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
+  const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
   const struct {
     const char *member;
     const char *message;
@@ -165,7 +121,7 @@ TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
                                  "\"cc/arduino/Added.class\"."},
   };
   std::string jar = path("lib/pde.jar");
-  make_jar(jar, before);
+  ASSERT_EQ(make_jar(jar, before), 0);
   std::string root = dir();
   for (const auto &c : cases) {
     // The folder stays root's, so "nobody" may read the jar but not replace it.

@@ -1,0 +1,312 @@
+// routing.cc -- send each payload entry to its place in the Arduino folder
+
+#include "install/routing.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "app/installer_state.h"
+#include "install/file_writer.h"
+#include "install/jar_patch.h"
+#include "install/last_error.h"
+#include "install/locations.h"
+#include "install/name_match.h"
+#include "libraries/library_select.h"
+#include "payload/payload.h"
+
+enum {
+  WORK_SIZE = 512,          // an alias's own name, a core file's folder: at most 511 characters
+  OBSOLETE_ENTRY_SIZE = 28, // the marker text and one line end
+};
+
+// An alias entry is named "A --> B": file A with the bytes of entry B.
+static const char ALIAS_ARROW[] = " --> ";
+// A core entry of exactly this text and a line end deletes its installed file.
+static const char OBSOLETE_MARK[] = "// this file no longer used";
+
+// Core headers that are obsolete when installing over Arduino 0022 or 0023.
+static const char *const old_arduino_core_files[] = {
+    "pellix/Udp.h",
+    "pellix/Server.h",
+    "pellix/Client.h",
+};
+
+// How a rule's pattern is compared with the entry name.
+enum rule_match {
+  NAME_IS,         // the name equals the pattern
+  NAME_BEGINS,     // the name begins with the pattern
+  RELEASE_NAME_IS, // the name equals version_prefix + pattern
+  RELEASE_BEGINS,  // the name begins with version_prefix + pattern
+};
+
+// What a matching rule does with the entry; "rest" is the name after the pattern.
+enum rule_action {
+  WRITE_AS,         // write as `dest` in the rule's folder
+  WRITE_NAME,       // write under its whole name in the rule's folder
+  WRITE_REST,       // write as the rest in the rule's folder
+  TOOL_CHAIN,       // WRITE_NAME, or for an alias the source's bytes under the alias name
+  JAR_CLASS,        // put into the jar named by the location, as member rest
+  CORE_FILE,        // delete the installed file when obsolete, else write below the cores
+  OPTIONAL_LIBRARY, // WRITE_REST when the library is ticked
+  PASS_OVER,        // carried, never installed
+};
+
+struct route_rule {
+  rule_match match;
+  const char *pattern;
+  const char *suffix; // the name must also end with this, or null
+  rule_action action;
+  const char *key;    // location key of the rule's folder, or null for a folder fixed below root
+  const char *subdir; // appended to the location ("theme/"), or the fixed folder itself
+  const char *dest;   // WRITE_AS: the file name in the folder
+  int antivirus;      // a kind of file that anti-virus programs tend to block
+};
+
+// In order: the first rule that matches decides. Entries of other releases
+// and driver INFs never reach the table.
+static const route_rule rules[] = {
+    {RELEASE_NAME_IS, "/boards.txt", NULL, WRITE_AS, "BOARDS_SUBDIR", "", "boards.txt", 0},
+    {RELEASE_NAME_IS, "/platform.txt", NULL, WRITE_AS, "BOARDS_SUBDIR", "", "platform.txt", 0},
+    {NAME_BEGINS, "pellix_reboot", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_BEGINS, "pellix_restart", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_BEGINS, "pellix_post_compile", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_BEGINS, "pellix_gateway", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_BEGINS, "diskforge", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_IS, "pellix", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_IS, "pellix.exe", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_BEGINS, "pellix.app/", NULL, WRITE_NAME, "TOOL_SUBDIR", "", NULL, 1},
+    {NAME_IS, "pellixkit.txt", NULL, WRITE_NAME, "VERSION_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "arm-none-eabi/", NULL, TOOL_CHAIN, "TOOL_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "arm/", NULL, TOOL_CHAIN, "TOOL_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "avrpellix/", NULL, TOOL_CHAIN, "TOOL_SUBDIR", "", NULL, 0},
+    {RELEASE_BEGINS, "/", ".java", WRITE_REST, NULL, "src/", NULL, 0},
+    {RELEASE_NAME_IS, "/keywords.txt", NULL, WRITE_AS, "KEYWORDS_SUBDIR", "", "keywords.txt", 0},
+    {RELEASE_NAME_IS, "/keywords_pellix.txt", NULL, WRITE_AS, "KEYWORDS_SUBDIR", "",
+     "keywords_pellix.txt", 0},
+    {RELEASE_NAME_IS, "/theme.txt", NULL, WRITE_AS, "VERSION_SUBDIR", "theme/", "theme.txt", 0},
+    {RELEASE_BEGINS, "/WINDOWS/pde.jar/", ".class", JAR_CLASS, "ARDUINO_JAR_FILE1", "", NULL, 1},
+    {RELEASE_BEGINS, "/WINDOWS/arduino-core.jar/", ".class", JAR_CLASS, "ARDUINO_JAR_FILE2", "",
+     NULL, 1},
+    {RELEASE_BEGINS, "/WINDOWS/", NULL, PASS_OVER, NULL, "", NULL, 0},
+    {NAME_BEGINS, "cores/", NULL, CORE_FILE, "CORES_SUBDIR", "", NULL, 0},
+    {RELEASE_BEGINS, "/libraries/", NULL, WRITE_REST, "LIBRARY_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "examples/", NULL, WRITE_REST, "EXAMPLES_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "armlib/", NULL, WRITE_REST, "ARMLIB_SUBDIR", "", NULL, 0},
+    {RELEASE_BEGINS, "/examples/", NULL, WRITE_REST, "EXAMPLES_SUBDIR", "", NULL, 0},
+    {NAME_BEGINS, "libraries/", NULL, OPTIONAL_LIBRARY, "LIBRARY_SUBDIR", "", NULL, 0},
+};
+
+int is_current_version_entry(const char *name) {
+  if (state.version_prefix_len <= 0)
+    return 1;
+  return strncmp(name, state.version_prefix, (size_t)state.version_prefix_len) == 0;
+}
+
+// @returns the name after the rule's pattern if the rule applies to it, else null
+static const char *rule_rest(const route_rule *rule, const char *name) {
+  int release = rule->match == RELEASE_NAME_IS || rule->match == RELEASE_BEGINS;
+  const char *pattern = release ? concat2(get_version_prefix(), rule->pattern) : rule->pattern;
+  const char *rest = skip_prefix(name, pattern);
+  if (!rest)
+    return NULL;
+  if ((rule->match == NAME_IS || rule->match == RELEASE_NAME_IS) && rest[0])
+    return NULL;
+  if (rule->suffix && !ends_with(name, rule->suffix))
+    return NULL;
+  return rest;
+}
+
+// A path built from a missing location would land in the wrong place, so
+// the entry fails instead.
+// @returns the value of `key` for the detected release, or null (reason in
+// last_error, naming the key and `name`)
+static const char *need_location(const char *key, const char *name) {
+  const char *value = location_lookup(key);
+  if (!value)
+    set_error("No install location \"%s\" for \"%s\".", key, name);
+  return value;
+}
+
+// Writes entry `index` as root + LOC(key) + subdir + rel; a null key makes
+// subdir a folder fixed below root.
+// @returns 0 if written, -1 if not (reason in last_error)
+static int write_below(const char *root, const char *key, const char *subdir, const char *rel,
+                       int index) {
+  const char *folder = subdir;
+  if (key) {
+    const char *location = need_location(key, payload.names[index]);
+    if (!location)
+      return -1;
+    folder = concat2(location, subdir);
+  }
+  return write_entry(root, folder, rel, index);
+}
+
+// @returns the first entry before `index` named exactly `name`, or -1
+static int find_earlier(const char *name, int index) {
+  for (int i = 0; i < index; i++) {
+    if (strcmp(payload.names[i], name) == 0)
+      return i;
+  }
+  return -1;
+}
+
+// @returns 0 if the tool chain file or alias was written, -1 if not (reason in last_error)
+static int install_tool_chain(const route_rule *rule, const char *root, int index) {
+  const char *name = payload.names[index];
+  const char *arrow = strstr(name, ALIAS_ARROW);
+  if (!arrow)
+    return write_below(root, rule->key, rule->subdir, name, index);
+  size_t alias_len = (size_t)(arrow - name);
+  if (alias_len >= WORK_SIZE) {
+    set_error("The name \"%s\" is too long to install.", name);
+    return -1;
+  }
+  char alias[WORK_SIZE];
+  memcpy(alias, name, alias_len);
+  alias[alias_len] = '\0';
+  // Only earlier entries count: the run must already have been able to
+  // install the source when it reaches the alias.
+  int source = find_earlier(arrow + strlen(ALIAS_ARROW), index);
+  if (source < 0) {
+    set_error("internal file reference error!!");
+    return -1;
+  }
+  const char *tools = need_location(rule->key, name);
+  if (!tools)
+    return -1;
+  return write_entry(root, tools, alias, source);
+}
+
+// @returns 0 if the jar holds the class, -1 if not (reason in last_error)
+static int install_jar_class(const route_rule *rule, const char *root, int index,
+                             const char *member) {
+  const char *jar = need_location(rule->key, payload.names[index]);
+  if (!jar)
+    return -1;
+  return patch_jar(root, member, index, jar);
+}
+
+// @returns 1 if core entry `index`, installed as `rel` below the cores, stands
+// for a file to delete, else 0
+static int is_deletion_order(int index, const char *rel) {
+  if (is_current_version_entry("0022/") || is_current_version_entry("0023/")) {
+    for (const char *old : old_arduino_core_files) {
+      if (strcmp(rel, old) == 0)
+        return 1;
+    }
+  }
+  return payload.sizes[index] == OBSOLETE_ENTRY_SIZE &&
+         memcmp(payload.data[index], OBSOLETE_MARK, strlen(OBSOLETE_MARK)) == 0;
+}
+
+// Deletes root + LOC(CORES_SUBDIR) + rel if it exists.
+// @returns 0 if the file is gone, -1 if it stays (reason in last_error)
+static int delete_obsolete(const char *root, const char *key, const char *rel, const char *name) {
+  const char *cores = need_location(key, name);
+  if (!cores)
+    return -1;
+  // A cut path could name some other file, so it is refused instead.
+  char path[PATH_BUFFER_SIZE];
+  if (snprintf(path, sizeof path, "%s%s%s", root, cores, rel) >= (int)sizeof path) {
+    set_error("Unable to delete \"%s%s\": its full path is longer than %d characters.", cores, rel,
+              PATH_BUFFER_SIZE - 1);
+    return -1;
+  }
+  FILE *file = fopen(path, "rb");
+  if (!file)
+    return 0;
+  fclose(file);
+  if (unlink(path) == 0)
+    return 0;
+  set_error("Unable to delete \"%s%s\".", cores, rel);
+  return -1;
+}
+
+// @returns 0 if the core file was written or deleted as it asks, -1 if not
+// (reason in last_error)
+static int install_core_file(const route_rule *rule, const char *root, int index, const char *rel) {
+  const char *name = payload.names[index];
+  if (is_deletion_order(index, rel))
+    return delete_obsolete(root, rule->key, rel, name);
+  if (strcmp(rel, "keywords.txt") == 0)
+    return write_below(root, "BOARDS_SUBDIR", "", "keywords.txt", index);
+  const char *slash = strrchr(rel, '/');
+  if (!slash) {
+    set_error("Core file \"%s\" is not within a core folder.", name);
+    return -1;
+  }
+  const char *cores = need_location(rule->key, name);
+  if (!cores)
+    return -1;
+  char folder[WORK_SIZE];
+  int folder_len = (int)(slash - rel) + 1;
+  if (snprintf(folder, sizeof folder, "%s%.*s", cores, folder_len, rel) >= (int)sizeof folder) {
+    set_error("The name \"%s\" is too long to install.", name);
+    return -1;
+  }
+  return write_entry(root, folder, slash + 1, index);
+}
+
+// @returns 0 if the library file was written or its library is not ticked,
+// -1 if it failed (reason in last_error)
+static int install_library(const route_rule *rule, const char *root, int index, const char *rel) {
+  const char *slash = strchr(rel, '/');
+  if (!slash)
+    return 0; // a library's description or picture
+  size_t len = (size_t)(slash - rel);
+  if (len >= LIBRARY_NAME_SIZE)
+    return 0; // longer than any listed library
+  char library[LIBRARY_NAME_SIZE];
+  memcpy(library, rel, len);
+  library[len] = '\0';
+  if (!library_selected(library))
+    return 0;
+  return write_below(root, rule->key, rule->subdir, rel, index);
+}
+
+// @returns 0 if the entry was handled as the rule says, -1 if not (reason in last_error)
+static int apply_rule(const route_rule *rule, const char *root, int index, const char *rest) {
+  const char *name = payload.names[index];
+  switch (rule->action) {
+  case WRITE_AS:
+    return write_below(root, rule->key, rule->subdir, rule->dest, index);
+  case WRITE_NAME:
+    return write_below(root, rule->key, rule->subdir, name, index);
+  case WRITE_REST:
+    return write_below(root, rule->key, rule->subdir, rest, index);
+  case TOOL_CHAIN:
+    return install_tool_chain(rule, root, index);
+  case JAR_CLASS:
+    return install_jar_class(rule, root, index, rest);
+  case CORE_FILE:
+    return install_core_file(rule, root, index, rest);
+  case OPTIONAL_LIBRARY:
+    return install_library(rule, root, index, rest);
+  case PASS_OVER:
+    break;
+  }
+  return 0;
+}
+
+int install_entry(const char *root, int index) {
+  state.antivirus_hint = 0;
+  if (index < 0 || index >= payload.count) {
+    set_error("Internal error: entry %d is not in the installer's file table.", index);
+    return -1;
+  }
+  const char *name = payload.names[index];
+  if (name[0] >= '0' && name[0] <= '9' && !is_current_version_entry(name))
+    return 0; // another Arduino release
+  if (ends_with(name, ".inf"))
+    return 0; // the driver package installs these
+  for (const route_rule &rule : rules) {
+    const char *rest = rule_rest(&rule, name);
+    if (!rest)
+      continue;
+    state.antivirus_hint = rule.antivirus;
+    return apply_rule(&rule, root, index, rest);
+  }
+  return 0; // pictures, the driver catalogue, build notes
+}
