@@ -12,6 +12,7 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
@@ -26,6 +27,9 @@
 #include "driver/driver_page.h"
 #include "payload/payload.h"
 #include "tests/support/temp_dir.h"
+
+// From FL/x.H, whose X11 macros clash with the test framework.
+void fl_open_display();
 
 enum { ANY = -1 };
 enum Shown { ACTIVE, INACTIVE, HIDDEN };
@@ -150,21 +154,26 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
     std::string where = "page " + std::to_string(row.page) + " child " + std::to_string(row.child);
     Fl_Widget *w = widget(row.page, row.child);
     ASSERT_NE(w, nullptr) << where;
-    if (row.place == CENTRED_ON)
+    if (row.place == CENTRED_ON) {
       EXPECT_LE(abs(w->x() + (w->w() - 1) / 2 - row.x), 1) << where;
-    else
+    } else {
       EXPECT_EQ(w->x(), row.x) << where;
+    }
     EXPECT_EQ(w->y(), row.y) << where;
-    if (row.w != ANY)
+    if (row.w != ANY) {
       EXPECT_EQ(w->w(), row.w) << where;
-    if (row.h != ANY)
+    }
+    if (row.h != ANY) {
       EXPECT_EQ(w->h(), row.h) << where;
-    if (row.label)
+    }
+    if (row.label) {
       EXPECT_STREQ(w->label() ? w->label() : "", row.label) << where;
+    }
     EXPECT_EQ(w->active() != 0, row.shown == ACTIVE) << where;
     EXPECT_EQ(w->visible() != 0, row.shown != HIDDEN) << where;
-    if (row.image)
+    if (row.image) {
       EXPECT_TRUE(w->image() && w->image()->w() > 0) << where;
+    }
   }
 }
 
