@@ -1,0 +1,106 @@
+// The install run driven through its callbacks and timers: progress, file
+// names, failure on the first entry and on entry k, success.
+
+#include <string.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Window.H>
+#include <FL/Fl_Wizard.H>
+
+#include <string>
+
+#include "app/install_run.h"
+#include "app/installer_state.h"
+#include "install/last_error.h"
+#include "payload/payload.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+// With no release detected, a picture passes over while an example needs an
+// install location that does not exist, so it fails.
+static const FixtureEntry PASSES = {"pictures/a.png", "png"};
+static const FixtureEntry FAILS = {"examples/Blink/Blink.ino", "void loop() {}"};
+
+class InstallRunTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", dir().c_str());
+    window_ = new Fl_Window(500, 360);
+    state.wizard = new Fl_Wizard(0, 0, 500, 360);
+    copy_page_ = new Fl_Group(0, 0, 500, 360);
+    state.copy_status_box = new Fl_Box(64, 80, 300, 20, "Click Install to begin");
+    state.copy_progress = new Fl_Progress(64, 105, 372, 25);
+    state.copy_file_box = new Fl_Box(64, 136, 372, 160, "");
+    state.copy_back_button = new Fl_Button(140, 323, 90, 26, "Back");
+    state.install_button = new Fl_Button(240, 323, 90, 26, "Install");
+    state.copy_cancel_button = new Fl_Button(390, 323, 90, 26, "Cancel");
+    copy_page_->end();
+    finished_page_ = new Fl_Group(0, 0, 500, 360);
+    finished_page_->end();
+    state.wizard->end();
+    window_->end();
+    window_->show();
+  }
+
+  void TearDown() override {
+    delete window_;
+    TempDirTest::TearDown();
+  }
+
+  void run(const std::vector<FixtureEntry> &entries) {
+    payload_set(entries);
+    state.copy_progress->maximum((float)payload.count);
+    on_install(NULL, NULL);
+    EXPECT_FALSE(state.install_button->active());
+    EXPECT_FALSE(state.copy_back_button->active());
+    EXPECT_FALSE(state.copy_cancel_button->active());
+    for (int spins = 0;
+         spins < 100000 && (Fl::has_timeout(install_step) || Fl::has_timeout(install_finish) ||
+                            Fl::has_timeout(install_failed));
+         spins++)
+      Fl::wait(0.01);
+  }
+
+  void expect_failed_at(int k) {
+    EXPECT_EQ(state.install_index, k);
+    EXPECT_EQ(state.copy_progress->value(), (float)k);
+    EXPECT_STREQ(state.copy_status_box->label(), "ERROR !!!");
+    std::string shown = state.copy_file_box->label();
+    EXPECT_EQ(shown.rfind(get_last_error(), 0), 0u) << shown;
+    EXPECT_NE(shown.find("Please make sure you do not have a copy of Arduino running"),
+              std::string::npos);
+    EXPECT_TRUE(state.copy_cancel_button->active());
+    EXPECT_FALSE(state.install_button->active());
+    EXPECT_FALSE(state.copy_back_button->active());
+    EXPECT_EQ(state.wizard->value(), copy_page_);
+  }
+
+  Fl_Window *window_ = nullptr;
+  Fl_Group *copy_page_ = nullptr;
+  Fl_Group *finished_page_ = nullptr;
+};
+
+TEST_F(InstallRunTest, FailureOnTheFirstEntryLeavesTheBarEmptyAndOnlyCancel) {
+  run({FAILS, PASSES});
+  expect_failed_at(0);
+}
+
+TEST_F(InstallRunTest, FailureOnEntryKStopsThereWithEarlierEntriesHandled) {
+  run({PASSES, PASSES, PASSES, FAILS, PASSES});
+  expect_failed_at(3);
+}
+
+TEST_F(InstallRunTest, CompleteRunMovesToTheFinishedPageAndResetsTheBar) {
+  run({PASSES, {"loose.png", "png"}});
+  EXPECT_EQ(state.install_index, 2);
+  EXPECT_EQ(state.wizard->value(), finished_page_);
+  EXPECT_EQ(state.copy_progress->value(), 0);
+  EXPECT_STREQ(state.copy_status_box->label(), "Files to be installed:");
+  // A name without "/" is shown whole.
+  EXPECT_STREQ(state.copy_file_box->label(), "loose.png");
+}
