@@ -34,7 +34,7 @@ void on_install(Fl_Widget *, void *) {
   state.install_index = 0;
   show_progress(0);
   state.copy_status_box->label("Files to be installed:");
-  Fl::add_timeout(START_DELAY, install_step);
+  Fl::add_timeout(START_DELAY, payload.count > 0 ? install_step : install_finish);
 }
 
 void install_step(void *) {
