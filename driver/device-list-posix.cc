@@ -117,8 +117,9 @@ static int parse_device(char *line, Device *device) {
   return 0;
 }
 
-// @returns 0 if the device was added, -1 if memory ran out
-static int add_device(DeviceSet *set, char *line) {
+// Adds the device of line `number` (malformed lines are reported and skipped).
+// @returns 0 if done, -1 if memory ran out
+static int add_device(DeviceSet *set, char *line, int number) {
   if (set->count == set->capacity) {
     int capacity = set->capacity ? set->capacity * 2 : 16;
     Device *grown = (Device *)realloc(set->devices, capacity * sizeof(Device));
@@ -129,7 +130,7 @@ static int add_device(DeviceSet *set, char *line) {
   }
   int parsed = parse_device(line, &set->devices[set->count]);
   if (parsed == 1)
-    fprintf(stderr, "simulated Windows: %s: malformed device line skipped: %s\n", set->path, line);
+    fprintf(stderr, "simulated Windows: %s:%d: malformed device line skipped\n", set->path, number);
   if (parsed == 0)
     set->count++;
   return parsed < 0 ? -1 : 0;
@@ -160,11 +161,11 @@ static DeviceSet *read_devices(void) {
   size_t room = 0;
   ssize_t length;
   int failed = 0;
-  while (!failed && (length = getline(&line, &room, file)) >= 0) {
+  for (int number = 1; !failed && (length = getline(&line, &room, file)) >= 0; number++) {
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
       line[--length] = 0;
     if (length > 0 && line[0] != '#')
-      failed = add_device(set, line);
+      failed = add_device(set, line, number);
   }
   free(line);
   fclose(file);
