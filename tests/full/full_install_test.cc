@@ -1,0 +1,218 @@
+// Whole installs over a payload of the shipped shape (tools/make_full_payload.py
+// with small content) into sample Arduino folders: files written, jar members
+// patched, jars still valid, with all libraries ticked and with none.
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <zip.h>
+
+#include "app/detection_log.h"
+#include "app/installer_state.h"
+#include "app/png_image.h"
+#include "arduino/detect_version.h"
+#include "install/routing.h"
+#include "libraries/library_select.h"
+#include "payload/payload.h"
+#include "tests/support/temp_dir.h"
+
+// path below the folder -> bytes
+typedef std::map<std::string, std::string> Files;
+
+static bool is_jar(const std::string &path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".jar") == 0;
+}
+
+static std::string read_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+static void read_tree(const std::string &root, const std::string &rel, Files *files) {
+  DIR *folder = opendir((root + rel).c_str());
+  if (!folder)
+    return;
+  while (struct dirent *item = readdir(folder)) {
+    std::string name = item->d_name;
+    if (name == "." || name == "..")
+      continue;
+    struct stat info;
+    std::string path = rel + name;
+    if (lstat((root + path).c_str(), &info) != 0)
+      continue;
+    if (S_ISDIR(info.st_mode))
+      read_tree(root, path + "/", files);
+    else if (S_ISREG(info.st_mode))
+      (*files)[path] = read_bytes(root + path);
+  }
+  closedir(folder);
+}
+
+// member name -> bytes, or empty when the jar cannot be read
+static Files jar_members(const std::string &path) {
+  Files members;
+  zip_t *jar = zip_open(path.c_str(), ZIP_RDONLY, NULL);
+  if (!jar)
+    return members;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(jar, 0); i++) {
+    zip_stat_t info;
+    zip_file_t *member = zip_fopen_index(jar, (zip_uint64_t)i, 0);
+    if (zip_stat_index(jar, (zip_uint64_t)i, 0, &info) != 0 || !member)
+      continue;
+    std::string bytes(info.size, '\0');
+    zip_fread(member, &bytes[0], info.size);
+    zip_fclose(member);
+    members[info.name] = bytes;
+  }
+  zip_discard(jar);
+  return members;
+}
+
+static std::string entry_bytes(int index) {
+  return std::string((const char *)payload.data[index], payload.sizes[index]);
+}
+
+struct InstallCase {
+  const char *release;
+  bool libraries; // every library ticked, or none
+  int files;      // files written anew or changed (jars aside)
+  int pde_members;
+  int core_members;
+};
+
+static std::string describe(const InstallCase &c) {
+  return std::string(c.release) + (c.libraries ? "_all_libraries" : "_no_library");
+}
+
+void PrintTo(const InstallCase &c, std::ostream *out) {
+  *out << describe(c);
+}
+
+// 1.0.6 writes 4064 files, but lib/keywords.txt twice (its keywords.txt is
+// listed at 1542 and again among the version's files), so 4063 distinct.
+static const InstallCase CASES[] = {
+    {"1.6.7", true, 4063, 59, 5},
+    {"1.6.7", false, 4063 - 2136, 59, 5},
+    {"1.0.6", true, 4064 - 1, 118, 0},
+    {"1.0.6", false, 4064 - 1 - 2136, 118, 0},
+};
+
+class FullInstallTest : public TempDirTest, public ::testing::WithParamInterface<InstallCase> {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    payload_fixup();
+    create_detection_log();
+    state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
+    state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
+    state.library_browser = new Fl_Check_Browser(16, 100, 200, 180);
+    build_library_list();
+  }
+  void TearDown() override {
+    delete state.library_browser;
+    delete state.library_none_button;
+    delete state.library_all_button;
+    delete state.detection_log;
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
+  const InstallCase &c = GetParam();
+  std::string root = path("arduino/");
+  std::string make = std::string("python3 " PELLIXKIT_SOURCE_DIR
+                                 "/tools/make_sample_arduino.py " PELLIXKIT_FULL_TREE " ") +
+                     c.release + " " + root;
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_EQ(detect_arduino_version(root.c_str()), 1);
+  ASSERT_STREQ(state.version_prefix, c.release);
+  if (!c.libraries)
+    state.library_browser->check_none();
+
+  Files before;
+  read_tree(root, "", &before);
+  std::map<std::string, Files> jars_before;
+  for (const auto &file : before) {
+    if (is_jar(file.first))
+      jars_before[file.first] = jar_members(root + file.first);
+  }
+
+  for (int i = 0; i < payload.count; i++)
+    ASSERT_EQ(install_entry(root.c_str(), i), 0) << payload.names[i] << ": " << state.last_error;
+
+  Files after;
+  read_tree(root, "", &after);
+  int written = 0;
+  for (const auto &file : after) {
+    auto old = before.find(file.first);
+    if (!is_jar(file.first) && (old == before.end() || old->second != file.second))
+      written++;
+  }
+  EXPECT_EQ(written, c.files);
+
+  // Each member now equal to its class file was patched; any other member
+  // must be as it was.
+  std::map<std::string, int> patched;
+  for (const auto &jar : jars_before) {
+    std::string full = root + jar.first;
+    EXPECT_EQ(system(("unzip -tq " + full + " >/dev/null").c_str()), 0) << jar.first;
+    std::string jar_name = jar.first.substr(jar.first.rfind('/') + 1);
+    for (const auto &member : jar_members(full)) {
+      std::string class_file = std::string(c.release) + "/WINDOWS/" + jar_name + "/" + member.first;
+      int index = payload_find(class_file.c_str());
+      if (index >= 0 && member.second == entry_bytes(index))
+        patched[jar.first]++;
+      else
+        EXPECT_EQ(member.second, jar.second.at(member.first)) << jar.first << " " << member.first;
+    }
+  }
+  EXPECT_EQ(patched["lib/pde.jar"], c.pde_members);
+  EXPECT_EQ(patched["lib/arduino-core.jar"], c.core_members);
+}
+
+// Names such as "1_6_7_all_libraries".
+static std::string case_name(const ::testing::TestParamInfo<InstallCase> &info) {
+  std::string name =
+      std::string(info.param.release) + (info.param.libraries ? "_all_libraries" : "_no_library");
+  for (char &c : name) {
+    if (c == '.' || c == '-')
+      c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, FullInstallTest, ::testing::ValuesIn(CASES), case_name);
+
+// The table's fixed places, and its pictures as the installer decodes them.
+TEST(FullPayloadTest, LandmarksAndPictures) {
+  int count = payload_fixup();
+  ASSERT_EQ(count, 5395);
+  EXPECT_EQ(payload_find("final.png"), 5355);
+  EXPECT_EQ(payload_find("Final.png"), -1);
+  EXPECT_EQ(payload_find("1.0.6/keywords.txt"), 1542);
+  EXPECT_EQ(payload.data[5394] + payload.sizes[5394],
+            payload.content + PELLIXKIT_FULL_CONTENT_BYTES);
+  int pictures = 0;
+  for (int i = 0; i < count; i++) {
+    const char *name = payload.names[i];
+    size_t length = strlen(name);
+    if (length < 4 || strcmp(name + length - 4, ".png") != 0)
+      continue;
+    png_image picture(i);
+    EXPECT_GT(picture.h(), 0) << name;
+    pictures++;
+  }
+  EXPECT_EQ(pictures, 4 + 16);
+}
