@@ -74,7 +74,8 @@ static int read_inf_names(const char *folder, char ***names) {
     simulated_fail(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
   }
-  qsort(list, count, sizeof(char *), compare_names);
+  if (count > 1)
+    qsort(list, count, sizeof(char *), compare_names);
   *names = list;
   return count;
 }

@@ -114,8 +114,16 @@ static std::string current_view() {
          "\nupdate=" + button_view(state.driver_update_button) + "\n";
 }
 
-// A forked child must not talk over its parent's display connection; it
-// forgets it (without closing it) and opens its own when it needs one.
+// FLTK's Xft font cache drops the fontconfig pattern of every font it
+// opens; that leak is the toolkit's, so the sanitizer run's leak check skips
+// fontconfig's blocks (their stacks end inside it, which has no frame pointers).
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+// A forked child must not talk over a display connection that an earlier
+// test of this process opened; it forgets it (without closing it) and opens
+// its own when it needs one.
 static void leave_parent_display() {
   if (!fl_display)
     return;
@@ -165,6 +173,16 @@ protected:
     state.wizard->value(state.welcome_page);
   }
 
+  // Shows the window, so the page is drawn as it changes, when the tests
+  // run as root (an administrator here).
+  // @returns false if they do not
+  bool show_as_administrator() {
+    if (geteuid() != 0)
+      return false;
+    window_->show();
+    return true;
+  }
+
   static Fl_Button *make_button(int x, int y, int w, const char *label, Fl_Callback *callback) {
     Fl_Button *button = new Fl_Button(x, y, w, 26, label);
     button->callback(callback);
@@ -202,8 +220,6 @@ protected:
     return current_view();
   }
 
-  static bool admin() { return geteuid() == 0; }
-
   // @returns the names in the process's temporary folders below tmp/
   std::string temporary_files() const {
     std::string names;
@@ -227,7 +243,7 @@ protected:
 };
 
 TEST_F(DriverPageTest, InboxDriverNeedsNoPackage) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   write_system_inf("usbser.inf",
                    "[UsbSerial_Service_Install]\nServiceBinary=%12%\\usbser.sys\n"
@@ -242,7 +258,7 @@ TEST_F(DriverPageTest, InboxDriverNeedsNoPackage) {
 }
 
 TEST_F(DriverPageTest, AdministratorInstallsThenSeesTheInstalledState) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   write_devices("USB\\VID_16C0\\1\tabsent\t0x1\tUSB\\VID_16C0\t" PACKAGE_ID "\n");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
@@ -264,7 +280,7 @@ TEST_F(DriverPageTest, AdministratorInstallsThenSeesTheInstalledState) {
 }
 
 TEST_F(DriverPageTest, FailedInstallShowsTheMessageAndNextTriesAgain) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   refuse_copies("5");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
@@ -282,7 +298,7 @@ TEST_F(DriverPageTest, FailedInstallShowsTheMessageAndNextTriesAgain) {
 }
 
 TEST_F(DriverPageTest, WithoutWindowsServicesTheUserCanStillSkip) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   unsetenv("PELLIXKIT_SIMULATED_WINDOWS");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
@@ -300,7 +316,7 @@ TEST_F(DriverPageTest, WithoutWindowsServicesTheUserCanStillSkip) {
 }
 
 TEST_F(DriverPageTest, PackageInstalledEarlierShowsTheInstalledState) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   write_system_inf("oem5.inf", package_inf());
   EXPECT_EQ(enter_from_welcome(), format_view(installed_admin));
@@ -310,7 +326,7 @@ TEST_F(DriverPageTest, PackageInstalledEarlierShowsTheInstalledState) {
 }
 
 TEST_F(DriverPageTest, UnwrittenPackageIsOfferedNotReportedInstalled) {
-  if (!admin())
+  if (!show_as_administrator())
     GTEST_SKIP() << "needs root";
   write_file("not-a-folder", "");
   setenv("TMPDIR", path("not-a-folder").c_str(), 1);
