@@ -295,22 +295,36 @@ static int make_values(InfFile *inf) {
   return 0;
 }
 
+// Size of the buffers that hold an INF's path.
+#define INF_PATH_SIZE 1024
+
+// Finds an INF: a path is used as given, a bare name is looked up in the
+// system INF folder.
+// @returns 0 if its path is in `path` (INF_PATH_SIZE bytes), -1 with the
+// error code recorded
+static int inf_file_path(const char *name, char *path) {
+  char rel[INF_PATH_SIZE];
+  size_t length = strlen(name);
+  if (length + 5 > INF_PATH_SIZE) {
+    simulated_fail(ERROR_FILENAME_EXCED_RANGE);
+    return -1;
+  }
+  if (strchr(name, '/')) {
+    memcpy(path, name, length + 1);
+    return 0;
+  }
+  snprintf(rel, sizeof rel, "inf/%s", name);
+  return simulated_path(path, INF_PATH_SIZE, rel);
+}
+
 HINF SetupOpenInfFileA(const char *FileName, const char *, DWORD, UINT *) {
-  char path[1024];
-  char rel[1024];
+  char path[INF_PATH_SIZE];
   if (!FileName || !*FileName) {
     simulated_fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  if (strchr(FileName, '/')) {
-    if (snprintf(path, sizeof path, "%s", FileName) >= (int)sizeof path) {
-      simulated_fail(ERROR_FILENAME_EXCED_RANGE);
-      return INVALID_HANDLE_VALUE;
-    }
-  } else if (snprintf(rel, sizeof rel, "inf/%s", FileName) >= (int)sizeof rel ||
-             simulated_path(path, sizeof path, rel) != 0) {
+  if (inf_file_path(FileName, path) != 0)
     return INVALID_HANDLE_VALUE;
-  }
   InfFile *inf = (InfFile *)calloc(1, sizeof(InfFile));
   if (!inf) {
     simulated_fail(ERROR_NOT_ENOUGH_MEMORY);
