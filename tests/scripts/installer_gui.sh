@@ -1,0 +1,101 @@
+# installer_gui.sh -- drives the real installer window from outside with xdotool,
+# as a person would: wait for the window, wait for a button to be usable,
+# click it. Sourced by the GUI script tests and the install benchmark.
+#
+#   start_installer HOME INSTALLER   starts it with that HOME; sets
+#                                    INSTALLER_PID and WINDOW
+#   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
+#   click BUTTON                     one left click in the button's middle
+#   wait_file PATH [SECONDS]         until the file exists
+#   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
+#
+# Every wait polls with a bound and returns 1 when the time runs out.
+
+TITLE="Pellixkit 1.27 Installer"
+
+# Button geometry in the 500x360 window: x y w h.
+declare -A BUTTONS=(
+  [back]="140 323 90 26"
+  [next]="240 323 90 26"
+  [install]="240 323 90 26"
+  [cancel]="390 323 90 26"
+  [done]="390 323 90 26"
+  [skip]="320 260 150 26"
+)
+
+start_installer() {
+  HOME=$1 "$2" &
+  INSTALLER_PID=$!
+  WINDOW=
+  local i
+  for i in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# An active button draws its label in black; an inactive one in grey, and
+# a hidden one not at all. Looks inside the frame, where only the label is.
+button_usable() {
+  local x y w h darkest
+  read -r x y w h <<<"${BUTTONS[$1]}"
+  darkest=$(import -window "$WINDOW" -crop "$((w - 12))x$((h - 10))+$((x + 6))+$((y + 5))" \
+    -colorspace gray -format '%[fx:minima]' info: 2>/dev/null) || return 1
+  awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.25) }'
+}
+
+wait_usable() {
+  local i
+  for i in $(seq $((${2:-10} * 10))); do
+    button_usable "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+click() {
+  local x y w h
+  read -r x y w h <<<"${BUTTONS[$1]}"
+  xdotool mousemove --window "$WINDOW" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+wait_file() {
+  local i
+  for i in $(seq $((${2:-10} * 10))); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {
+  local i
+  for i in $(seq $((${1:-10} * 10))); do
+    if ! kill -0 "$INSTALLER_PID" 2>/dev/null; then
+      wait "$INSTALLER_PID"
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Clicks through the wizard up to the copy page: welcome, driver (skipped),
+# folder, libraries. @returns 1 naming the page where a button stayed unusable
+walk_to_copy_page() {
+  local step
+  for step in next skip next next; do
+    wait_usable "$step" || {
+      echo "\"$step\" never became usable"
+      return 1
+    }
+    click "$step"
+  done
+  wait_usable install || {
+    echo "\"Install\" never became usable"
+    return 1
+  }
+}
