@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run in Xvfb.
+# AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run in Xvfb,
+# one at a time: windows of parallel tests would take the focus from each other.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -10,7 +11,7 @@ run_suite() {
   shift
   "$top/scripts/build.sh" "$dir" "$@"
   (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-     ctest --output-on-failure -j "$(nproc)" --timeout 600)
+     ctest --output-on-failure --timeout 600)
 }
 
 run_suite "$top/build"
