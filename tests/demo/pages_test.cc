@@ -2,6 +2,10 @@
 // widgets in order with their geometry, texts and states; navigation; the
 // help window.
 
+// The test framework comes before FLTK, whose X11 headers define names
+// such as None that clash with it.
+#include <gtest/gtest.h>
+
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +18,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
@@ -225,6 +230,9 @@ TEST_F(PagesTest, HelpWindowIsBuiltOnceAndFollowsTheLog) {
   EXPECT_EQ(first->w(), 400);
   EXPECT_EQ(first->h(), 360);
   EXPECT_TRUE(first->shown());
+  EXPECT_STREQ(first->child(2)->label(), "1.0.6, 1.6.3, 1.6.5-r5, 1.6.6, 1.6.7");
+  // The view shows the log itself, so it follows every new folder test.
+  EXPECT_EQ(((Fl_Text_Display *)first->child(4))->buffer(), state.detection_log);
   show_help(NULL, NULL);
   EXPECT_EQ(state.help_window, first);
   hide_help(NULL, NULL);
