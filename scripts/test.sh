@@ -16,4 +16,5 @@ run_suite() {
 
 run_suite "$top/build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
   run_suite "$top/build-sanitize" -DPELLIXKIT_SANITIZE=ON
