@@ -114,13 +114,6 @@ static std::string current_view() {
          "\nupdate=" + button_view(state.driver_update_button) + "\n";
 }
 
-// FLTK's Xft font cache drops the fontconfig pattern of every font it
-// opens; that leak is the toolkit's, so the sanitizer run's leak check skips
-// fontconfig's blocks (their stacks end inside it, which has no frame pointers).
-extern "C" const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 // A forked child must not talk over a display connection that an earlier
 // test of this process opened; it forgets it (without closing it) and opens
 // its own when it needs one.
