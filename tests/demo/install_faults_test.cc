@@ -12,6 +12,7 @@
 
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Text_Buffer.H>
 
 #include <functional>
 #include <string>
@@ -54,6 +55,16 @@ protected:
     state.library_none_button = new Fl_Round_Button(0, 0, 10, 10);
     state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
     build_library_list();
+  }
+
+  void TearDown() override {
+    delete state.library_browser;
+    delete state.library_all_button;
+    delete state.library_none_button;
+    delete state.detection_log;
+    for (int i = 0; i < state.supported_version_count; i++)
+      free(state.supported_versions[i]);
+    TempDirTest::TearDown();
   }
 
   // Installs every entry in order, as the install run does.
