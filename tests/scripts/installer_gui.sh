@@ -9,29 +9,36 @@
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
 #
-# Every wait polls with a bound and returns 1 when the time runs out.
+# Safe under set -e. Every wait polls with a bound and returns 1 when the
+# time runs out; the window is looked for every 0.02 s and files every
+# 0.01 s, fine enough for the benchmark.
 
 TITLE="Pellixkit 1.27 Installer"
 
 # Button geometry in the 500x360 window: x y w h.
 declare -A BUTTONS=(
-  [back]="140 323 90 26"
   [next]="240 323 90 26"
   [install]="240 323 90 26"
-  [cancel]="390 323 90 26"
   [done]="390 323 90 26"
   [skip]="320 260 150 26"
 )
 
+# Xvfb now and then refuses a connection (EAGAIN) while other clients come
+# and go, and the installer then exits at once: such a start is retried.
 start_installer() {
-  HOME=$1 "$2" &
-  INSTALLER_PID=$!
-  WINDOW=
-  local i
-  for i in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1)
-    [ -n "$WINDOW" ] && return 0
-    sleep 0.1
+  local attempt i
+  for attempt in 1 2 3; do
+    HOME=$1 "$2" &
+    INSTALLER_PID=$!
+    for i in $(seq 500); do
+      WINDOW=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1 || true)
+      [ -n "$WINDOW" ] && return 0
+      kill -0 "$INSTALLER_PID" 2>/dev/null || break
+      sleep 0.02
+    done
+    # Still running without a window: not a refused connection.
+    kill -0 "$INSTALLER_PID" 2>/dev/null && return 1
+    wait "$INSTALLER_PID" 2>/dev/null || true
   done
   return 1
 }
@@ -56,16 +63,21 @@ wait_usable() {
 }
 
 click() {
-  local x y w h
+  local x y w h attempt
   read -r x y w h <<<"${BUTTONS[$1]}"
-  xdotool mousemove --window "$WINDOW" $((x + w / 2)) $((y + h / 2)) click 1
+  for attempt in 1 2 3 4 5; do
+    xdotool mousemove --window "$WINDOW" $((x + w / 2)) $((y + h / 2)) click 1 2>/dev/null &&
+      return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 wait_file() {
   local i
-  for i in $(seq $((${2:-10} * 10))); do
+  for i in $(seq $((${2:-10} * 100))); do
     [ -e "$1" ] && return 0
-    sleep 0.1
+    sleep 0.01
   done
   return 1
 }
@@ -74,8 +86,7 @@ wait_exit() {
   local i
   for i in $(seq $((${1:-10} * 10))); do
     if ! kill -0 "$INSTALLER_PID" 2>/dev/null; then
-      wait "$INSTALLER_PID"
-      EXIT_STATUS=$?
+      wait "$INSTALLER_PID" && EXIT_STATUS=0 || EXIT_STATUS=$?
       return 0
     fi
     sleep 0.1
