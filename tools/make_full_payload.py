@@ -54,7 +54,6 @@ import zlib
 
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "payload", "demo")
 RELEASES = ["1.0.6", "1.6.1", "1.6.3", "1.6.5-r5", "1.6.6", "1.6.7"]
-DETECTED = [v for v in RELEASES if v != "1.6.1"]
 MARKER_TEXT = b"// this file no longer used\n"
 ZIP_DATE = (2016, 1, 10, 12, 0, 0)
 
