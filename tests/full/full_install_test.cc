@@ -121,6 +121,10 @@ protected:
     build_library_list();
   }
   void TearDown() override {
+    // The supported list is built once per process, but each test starts
+    // from a zeroed state.
+    for (int i = 0; i < state.supported_version_count; i++)
+      free(state.supported_versions[i]);
     delete state.library_browser;
     delete state.library_none_button;
     delete state.library_all_button;
