@@ -15,7 +15,6 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
-#include <zip.h>
 
 #include "app/detection_log.h"
 #include "app/installer_state.h"
@@ -24,6 +23,7 @@
 #include "install/routing.h"
 #include "libraries/library_select.h"
 #include "payload/payload.h"
+#include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"
 
 // path below the folder -> bytes
@@ -61,23 +61,9 @@ static void read_tree(const std::string &root, const std::string &rel, Files *fi
 }
 
 // member name -> bytes, or empty when the jar cannot be read
-static Files jar_members(const std::string &path) {
-  Files members;
-  zip_t *jar = zip_open(path.c_str(), ZIP_RDONLY, NULL);
-  if (!jar)
-    return members;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(jar, 0); i++) {
-    zip_stat_t info;
-    zip_file_t *member = zip_fopen_index(jar, (zip_uint64_t)i, 0);
-    if (zip_stat_index(jar, (zip_uint64_t)i, 0, &info) != 0 || !member)
-      continue;
-    std::string bytes(info.size, '\0');
-    zip_fread(member, &bytes[0], info.size);
-    zip_fclose(member);
-    members[info.name] = bytes;
-  }
-  zip_discard(jar);
-  return members;
+static Files jar_member_map(const std::string &path) {
+  JarMembers members = jar_members(path);
+  return Files(members.begin(), members.end());
 }
 
 static std::string entry_bytes(int index) {
@@ -150,7 +136,7 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
   std::map<std::string, Files> jars_before;
   for (const auto &file : before) {
     if (is_jar(file.first))
-      jars_before[file.first] = jar_members(root + file.first);
+      jars_before[file.first] = jar_member_map(root + file.first);
   }
 
   for (int i = 0; i < payload.count; i++)
@@ -171,9 +157,9 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
   std::map<std::string, int> patched;
   for (const auto &jar : jars_before) {
     std::string full = root + jar.first;
-    EXPECT_EQ(system(("unzip -tq " + full + " >/dev/null").c_str()), 0) << jar.first;
+    EXPECT_TRUE(unzip_test_passes(full)) << jar.first;
     std::string jar_name = jar.first.substr(jar.first.rfind('/') + 1);
-    for (const auto &member : jar_members(full)) {
+    for (const auto &member : jar_member_map(full)) {
       std::string class_file = std::string(c.release) + "/WINDOWS/" + jar_name + "/" + member.first;
       int index = payload_find(class_file.c_str());
       if (index >= 0 && member.second == entry_bytes(index))
