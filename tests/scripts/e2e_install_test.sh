@@ -16,13 +16,8 @@ ARDUINO=$HOME_DIR/Downloads/arduino-1.6.7
 CORES=$ARDUINO/hardware/pellix/avr/cores
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
-failures=0
 . "$(dirname "$0")/installer_gui.sh"
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 mkdir -p "$HOME_DIR/Documents"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" || {
@@ -116,8 +111,4 @@ for jar in "$ARDUINO"/lib/*.jar; do
   unzip -tq "$jar" >/dev/null || fail "unzip -t fails on ${jar#"$ARDUINO"/}"
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all end-to-end install checks passed"
+finish end-to-end install

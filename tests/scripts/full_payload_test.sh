@@ -11,12 +11,7 @@ TOOL=$SRC/tools/make_full_payload.py
 BYTES=1000000
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 python3 "$TOOL" "$WORK/tree" --content-bytes "$BYTES" || {
   echo "FAIL: make_full_payload.py failed"
@@ -134,8 +129,4 @@ python3 "$TOOL" "$WORK/again" --content-bytes "$BYTES" &&
 out=$(python3 "$TOOL" "$WORK/small" --content-bytes 1000 2>&1) && fail "1000 bytes accepted"
 [[ $out == *"at least"* ]] || fail "too small a size: '$out'"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all full payload checks passed"
+finish full payload

@@ -10,12 +10,7 @@ source_dir=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # The tree lives below a folder whose name needs escaping in every output:
 # space, double quote, backslash and '#'.
@@ -257,8 +252,4 @@ for row in "${refusals[@]}"; do
   diff -r "$work/good" "$out" >/dev/null || fail "$breaker: a refused generate changed $out"
 done
 
-[ $failures -eq 0 ] || {
-  echo "$failures failure(s)"
-  exit 1
-}
-echo "all payload generator checks passed"
+finish payload generator

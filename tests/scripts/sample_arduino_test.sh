@@ -9,12 +9,7 @@ TOOL=$SRC/tools/make_sample_arduino.py
 RELEASES="1.0.6 1.6.3 1.6.5-r5 1.6.6 1.6.7"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # The member names checked by a release's criteria file, one per line.
 criteria_members() {
@@ -169,8 +164,4 @@ EOF
   fail "the user's folder was changed"
 [ -s "$WORK/plain-file" ] && fail "the plain file was written"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all sample Arduino checks passed"
+finish sample Arduino
