@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libfltk1.3-dev libzip-dev libpng-dev zlib1g-dev libx11-dev
   googletest libgtest-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-utils imagemagick
   zip unzip python3 time util-linux coreutils
 )
 
