@@ -27,6 +27,14 @@ static const char *const downgrade_lines[] = {
     "     Arduino, then run this installer on the fresh copy.\n",
 };
 
+// The first paragraph after the error, chosen by the user's rights.
+static const char admin_advice[] =
+    "The files or directories may have write permissions blocked or may be stored on a read-only "
+    "disc or network drive.  Please try installing on a fresh copy of Arduino in your directory.\n";
+static const char user_advice[] =
+    "You may need to run this installer with administrator access to install all files.  Please "
+    "right click on this program and select \"Run as Administrator\"\n";
+
 static const char running_arduino_advice[] =
     "\nPlease make sure you do not have a copy of Arduino running, as this can block writing to "
     "certain files.\n";
@@ -76,17 +84,8 @@ static void append_advice(const char *text) {
 }
 
 const char *install_advice(void) {
-  if (is_admin())
-    snprintf(advice_text, sizeof advice_text,
-             "%s\n\nThe files or directories may have write permissions blocked or may be stored "
-             "on a read-only disc or network drive.  Please try installing on a fresh copy of "
-             "Arduino in your directory.\n",
-             get_last_error());
-  else
-    snprintf(advice_text, sizeof advice_text,
-             "%s\n\nYou may need to run this installer with administrator access to install all "
-             "files.  Please right click on this program and select \"Run as Administrator\"\n",
-             get_last_error());
+  snprintf(advice_text, sizeof advice_text, "%s\n\n", get_last_error());
+  append_advice(is_admin() ? admin_advice : user_advice);
   append_advice(running_arduino_advice);
   if (state.antivirus_hint)
     append_advice(antivirus_advice);
