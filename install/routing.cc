@@ -143,15 +143,6 @@ static int write_below(const char *root, const char *key, const char *subdir, co
   return write_entry(root, folder, rel, index);
 }
 
-// @returns the first entry before `index` named exactly `name`, or -1
-static int find_earlier(const char *name, int index) {
-  for (int i = 0; i < index; i++) {
-    if (strcmp(payload.names[i], name) == 0)
-      return i;
-  }
-  return -1;
-}
-
 // @returns 0 if the tool chain file or alias was written, -1 if not (reason in last_error)
 static int install_tool_chain(const route_rule *rule, const char *root, int index) {
   const char *name = payload.names[index];
@@ -167,9 +158,10 @@ static int install_tool_chain(const route_rule *rule, const char *root, int inde
   memcpy(alias, name, alias_len);
   alias[alias_len] = '\0';
   // Only earlier entries count: the run must already have been able to
-  // install the source when it reaches the alias.
-  int source = find_earlier(arrow + strlen(ALIAS_ARROW), index);
-  if (source < 0) {
+  // install the source when it reaches the alias. The first entry of that
+  // name is the one to take, so a first one at or after the alias means none.
+  int source = payload_find(arrow + strlen(ALIAS_ARROW));
+  if (source < 0 || source >= index) {
     set_error("internal file reference error!!");
     return -1;
   }
