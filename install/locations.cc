@@ -20,17 +20,10 @@ static const char LOCATIONS_FILE[] = "/WINDOWS/locations.txt";
 
 // @returns the index of the detected release's locations file, or -1
 static int find_locations_file(void) {
-  size_t len = (size_t)state.version_prefix_len;
-  for (int i = 0; i < payload.count; i++) {
-    const char *name = payload.names[i];
-    // strnlen keeps a length longer than the prefix text from stepping
-    // past the end of a short name.
-    if (strncmp(name, state.version_prefix, len) != 0 || strnlen(name, len) < len)
-      continue;
-    if (strcmp(name + len, LOCATIONS_FILE) == 0)
-      return i;
-  }
-  return -1;
+  char name[VERSION_PREFIX_SIZE + sizeof LOCATIONS_FILE];
+  snprintf(name, sizeof name, "%.*s%s", state.version_prefix_len, state.version_prefix,
+           LOCATIONS_FILE);
+  return payload_find(name);
 }
 
 static int is_blank(unsigned char c) {
