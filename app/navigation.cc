@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include "app/help_window.h"
 #include "app/installer_state.h"
 #include "driver/driver_page.h"
 
@@ -24,7 +24,6 @@ void on_back(Fl_Widget *, void *) {
 }
 
 void on_cancel(Fl_Widget *, void *) {
-  if (state.help_window)
-    state.help_window->hide();
+  hide_help(NULL, NULL);
   exit(0);
 }
