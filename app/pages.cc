@@ -13,7 +13,6 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Round_Button.H>
-#include <FL/filename.H>
 #include <stdio.h>
 
 #include "app/help_window.h"
@@ -138,8 +137,7 @@ static void build_folder_page(void) {
   state.folder_browser = new Fl_File_Browser(32, 112, 436, 186);
   state.folder_browser->type(FL_HOLD_BROWSER);
   state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
-  state.folder_browser->load(state.browse_dir, fl_casenumericsort);
-  filter_browser();
+  list_browse_dir();
   state.folder_browser->callback(on_folder_browser);
   footer_rule();
   bottom_button(BACK_X, "Back", on_back);
@@ -147,10 +145,7 @@ static void build_folder_page(void) {
   state.folder_next_button = bottom_button(NEXT_X, "Next", on_next);
   Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
   help->callback(show_help);
-  if (detect_arduino_version(state.arduino_dir))
-    state.folder_next_button->activate();
-  else
-    state.folder_next_button->deactivate();
+  test_selected_folder();
   state.folder_page->end();
 }
 

@@ -20,14 +20,14 @@
 
 static const char ALL_DRIVES[] = "[All Drives]";
 
-static void test_selected_folder(void) {
+void test_selected_folder(void) {
   if (detect_arduino_version(state.arduino_dir))
     state.folder_next_button->activate();
   else
     state.folder_next_button->deactivate();
 }
 
-static void list_browse_dir(void) {
+void list_browse_dir(void) {
   state.folder_browser->load(state.browse_dir, fl_casenumericsort);
   filter_browser();
 }

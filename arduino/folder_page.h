@@ -14,6 +14,13 @@ void on_folder_browser(Fl_Widget *, void *);
 // Path menu item: lists the chosen folder ("" for the drive list) and tests it.
 void on_path_menu(Fl_Widget *, void *);
 
+// Loads the subfolders of browse_dir into the folder browser and removes
+// the hidden ones.
+void list_browse_dir(void);
+
+// Tests arduino_dir; "Next" is active exactly when it passed.
+void test_selected_folder(void);
+
 // Removes hidden entries ("$..." and "..." names) from the folder browser,
 // keeping "../" and ".arduino-..." folders.
 void filter_browser(void);

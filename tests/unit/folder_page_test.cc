@@ -10,7 +10,6 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Window.H>
-#include <FL/filename.H>
 
 #include <string>
 #include <vector>
@@ -53,8 +52,7 @@ protected:
   void browse(const std::string &folder) {
     snprintf(state.browse_dir, sizeof state.browse_dir, "%s", folder.c_str());
     snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", folder.c_str());
-    state.folder_browser->load(state.browse_dir, fl_casenumericsort);
-    filter_browser();
+    list_browse_dir();
     rebuild_path_menu();
   }
 
