@@ -7,9 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <FL/Fl_Check_Browser.H>
@@ -33,13 +31,6 @@ static bool is_jar(const std::string &path) {
   return path.size() > 4 && path.compare(path.size() - 4, 4, ".jar") == 0;
 }
 
-static std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 static void read_tree(const std::string &root, const std::string &rel, Files *files) {
   DIR *folder = opendir((root + rel).c_str());
   if (!folder)
@@ -55,7 +46,7 @@ static void read_tree(const std::string &root, const std::string &rel, Files *fi
     if (S_ISDIR(info.st_mode))
       read_tree(root, path + "/", files);
     else if (S_ISREG(info.st_mode))
-      (*files)[path] = read_bytes(root + path);
+      (*files)[path] = file_bytes(root + path);
   }
   closedir(folder);
 }

@@ -2,9 +2,6 @@
 
 #include "tests/support/fixture_payload.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "payload/payload.h"
 
 PayloadTable payload;
@@ -34,11 +31,4 @@ void payload_set(const std::vector<FixtureEntry> &entries) {
   payload.data = fixture_data.data();
   payload.content = (const unsigned char *)fixture_content.data();
   payload_fixup();
-}
-
-std::string file_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }

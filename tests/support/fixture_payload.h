@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// file_bytes, for loading real files into a fixture
+#include "tests/support/temp_dir.h"
+
 struct FixtureEntry {
   std::string name;    // entry name
   std::string content; // entry bytes
@@ -13,8 +16,5 @@ struct FixtureEntry {
 
 // Makes `payload` the table of `entries`, in that order, and fixes it up.
 void payload_set(const std::vector<FixtureEntry> &entries);
-
-// @returns the bytes of the file at `path` (for loading real files into a fixture)
-std::string file_bytes(const std::string &path);
 
 #endif

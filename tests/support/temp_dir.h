@@ -36,6 +36,11 @@ void make_dirs(const std::string &path);
 // Removes `path` and everything below it.
 void remove_tree(const std::string &path);
 
+// Kept apart from the fixture payload, whose object defines `payload`, so
+// that tests over a generated table can use it too.
+// @returns the bytes of the file at `path`, "" when it cannot be read
+std::string file_bytes(const std::string &path);
+
 // Runs `body` in a child process that has dropped root for the user
 // "nobody", so that file modes apply even when the tests run as root.
 // @returns the child's exit status (the value `body` returns), or -1
