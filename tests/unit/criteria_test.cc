@@ -10,13 +10,13 @@
 #include <vector>
 
 #include <FL/Fl_Text_Buffer.H>
-#include <zip.h>
 
 #include "app/detection_log.h"
 #include "app/installer_state.h"
 #include "arduino/cksum.h"
 #include "arduino/criteria.h"
 #include "tests/support/fixture_payload.h"
+#include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"
 
 static const char CRITERIA_167[] = "1.6.7/WINDOWS/directory_criteria.txt";
@@ -40,18 +40,6 @@ static uint32_t cksum_of(const std::string &bytes) {
 // "checksum size" of `bytes`, as a zipcksum pair
 static std::string pair_of(const std::string &bytes) {
   return std::to_string(cksum_of(bytes)) + " " + std::to_string(bytes.size());
-}
-
-// Writes a zip archive of `members` at `path` with libzip.
-static void write_jar(const std::string &path, const std::vector<FixtureEntry> &members) {
-  int error = 0;
-  zip_t *zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr) << path;
-  for (const FixtureEntry &member : members) {
-    zip_source_t *source = zip_source_buffer(zip, member.content.data(), member.content.size(), 0);
-    ASSERT_GE(zip_file_add(zip, member.name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << member.name;
-  }
-  ASSERT_EQ(zip_close(zip), 0) << path;
 }
 
 static void put_u32(std::string &bytes, size_t at, uint32_t value) {
@@ -82,7 +70,7 @@ protected:
     write_file("lib/huge.txt", "99999999999.6.7");
     write_file("lib/r5.txt", "1.6.5-r5\r\n");
     make_dirs(path("hardware/arduino/cores"));
-    write_jar(path("lib/pde.jar"), {{BASE, base}, {EDITOR, editor}});
+    ASSERT_EQ(make_jar(path("lib/pde.jar"), {{BASE, base}, {EDITOR, editor}}), 0);
     write_file("lib/notzip.jar", "this is no zip archive");
     jar = read_file("lib/pde.jar");
     write_file("lib/truncated.jar", jar.substr(0, jar.size() / 2));

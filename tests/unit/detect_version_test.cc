@@ -8,12 +8,12 @@
 #include <vector>
 
 #include <FL/Fl_Text_Buffer.H>
-#include <zip.h>
 
 #include "app/detection_log.h"
 #include "app/installer_state.h"
 #include "arduino/detect_version.h"
 #include "tests/support/fixture_payload.h"
+#include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"
 
 static const char CRITERIA[] = "/WINDOWS/directory_criteria.txt";
@@ -186,18 +186,14 @@ static std::string posix_cksum(const std::string &file) {
   return read == 2 ? std::to_string(sum) + " " + std::to_string(size) : "cksum failed";
 }
 
-static void write_jar(const std::string &path, const std::vector<Member> &members,
-                      const char *jar) {
-  int error = 0;
-  zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(archive, nullptr) << path;
+// @returns the members that belong in `jar`
+static JarMembers members_of(const std::vector<Member> &members, const char *jar) {
+  JarMembers in_jar;
   for (const Member &m : members) {
-    if (strcmp(m.jar, jar) != 0)
-      continue;
-    zip_source_t *source = zip_source_buffer(archive, m.content.data(), m.content.size(), 0);
-    ASSERT_GE(zip_file_add(archive, m.name, source, ZIP_FL_OVERWRITE), 0) << m.name;
+    if (strcmp(m.jar, jar) == 0)
+      in_jar.emplace_back(m.name, m.content);
   }
-  ASSERT_EQ(zip_close(archive), 0) << path;
+  return in_jar;
 }
 
 static std::string criteria_text(const std::vector<Member> &members,
@@ -242,8 +238,8 @@ TEST_F(DetectVersionTest, RealisticDetectionLogsLineByLine) {
   write_file("arduino.exe", "MZ");
   write_file("arduino_debug.exe", "MZ");
   write_file("lib/jssc-2.8.0.jar", "PK");
-  write_jar(path("lib/pde.jar"), members, "lib/pde.jar");
-  write_jar(path("lib/arduino-core.jar"), members, "lib/arduino-core.jar");
+  for (const char *jar : {"lib/pde.jar", "lib/arduino-core.jar"})
+    ASSERT_EQ(make_jar(path(jar), members_of(members, jar)), 0) << jar;
 
   ASSERT_EQ(detect_arduino_version(dir().c_str()), 1) << log_text();
   EXPECT_STREQ(state.version_prefix, "1.6.7");
