@@ -2,7 +2,6 @@
 
 #include "app/help_window.h"
 
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Text_Display.H>
@@ -12,25 +11,17 @@
 #include "app/make_label.h"
 #include "arduino/detect_version.h"
 
-static Fl_Box *rule(int x, int y, int w) {
-  Fl_Box *box = new Fl_Box(x, y, w, 2);
-  box->box(FL_THIN_DOWN_BOX);
-  return box;
-}
-
 static void build_help_window(void) {
   Fl_Group::current(NULL); // a top-level window, not a child of the open group
   state.help_window = new Fl_Window(400, 360);
-  Fl_Box *header = new Fl_Box(0, 0, 400, 60);
-  header->box(FL_FLAT_BOX);
-  header->color(FL_WHITE);
+  make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
   make_label(200, 4, FL_HELVETICA_BOLD, 16, 1, "Supported Arduino Versions:");
   make_label(200, 26, FL_HELVETICA, 15, 1, supported_versions_text());
-  rule(0, 60, 400);
+  make_box(0, 60, 400, 2, FL_THIN_DOWN_BOX);
   Fl_Text_Display *log_view = new Fl_Text_Display(32, 75, 336, 223);
   log_view->color(FL_WHITE);
   log_view->buffer(state.detection_log);
-  rule(4, 312, 392);
+  make_box(4, 312, 392, 2, FL_THIN_DOWN_BOX);
   Fl_Button *ok = new Fl_Button(155, 323, 90, 26, "Ok");
   ok->callback(hide_help);
   state.help_window->label("Pellixkit Help");

@@ -1,4 +1,4 @@
-// make_label.cc -- borderless label boxes sized to their text
+// make_label.cc -- the boxes the pages and the help window are built from
 
 #include "app/make_label.h"
 
@@ -16,5 +16,17 @@ Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *te
   box->labelfont(font);
   box->labelsize(size);
   box->align(centred ? FL_ALIGN_CENTER : FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+  return box;
+}
+
+Fl_Box *make_box(int x, int y, int w, int h, Fl_Boxtype type) {
+  Fl_Box *box = new Fl_Box(x, y, w, h);
+  box->box(type);
+  return box;
+}
+
+Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type) {
+  Fl_Box *box = make_box(x, y, w, h, type);
+  box->color(FL_WHITE);
   return box;
 }

@@ -1,7 +1,9 @@
-// make_label.h -- borderless label boxes sized to their text
+// make_label.h -- the boxes the pages and the help window are built from
 
 #ifndef PELLIXKIT_APP_MAKE_LABEL_H
 #define PELLIXKIT_APP_MAKE_LABEL_H
+
+#include <FL/Enumerations.H>
 
 class Fl_Box;
 
@@ -10,5 +12,14 @@ class Fl_Box;
 // `text` must live as long as the box.
 // @returns the new box
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text);
+
+// Creates, in the current group, an unlabelled box of `type`: a frame, a
+// rule or a background.
+// @returns the new box
+Fl_Box *make_box(int x, int y, int w, int h, Fl_Boxtype type);
+
+// make_box, coloured white: the background of headers and text.
+// @returns the new box
+Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type);
 
 #endif

@@ -34,28 +34,16 @@ static Fl_Group *begin_page(void) {
   return new Fl_Group(0, 0, 500, 360);
 }
 
-static Fl_Box *plain_box(int x, int y, int w, int h, Fl_Boxtype type) {
-  Fl_Box *box = new Fl_Box(x, y, w, h);
-  box->box(type);
-  return box;
-}
-
-static Fl_Box *white_box(int x, int y, int w, int h, Fl_Boxtype type) {
-  Fl_Box *box = plain_box(x, y, w, h, type);
-  box->color(FL_WHITE);
-  return box;
-}
-
 // A box showing the picture of the payload entry `name`; a missing or
 // broken picture leaves the box empty. The picture lives for the process.
 static Fl_Box *picture_box(int x, int y, int w, int h, Fl_Boxtype type, const char *name) {
-  Fl_Box *box = plain_box(x, y, w, h, type);
+  Fl_Box *box = make_box(x, y, w, h, type);
   box->image(new png_image(payload_find(name)));
   return box;
 }
 
 static void footer_rule(void) {
-  plain_box(4, 312, 492, 2, FL_THIN_DOWN_BOX);
+  make_box(4, 312, 492, 2, FL_THIN_DOWN_BOX);
 }
 
 static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback) {
@@ -67,25 +55,25 @@ static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback)
 
 // The header of pages 2 to 6: white title area, title, subtitle, icon, rule.
 static void page_header(const char *title, const char *subtitle) {
-  white_box(0, 0, 400, 60, FL_FLAT_BOX);
+  make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
   make_label(10, 6, FL_HELVETICA_BOLD, 16, 0, title);
   make_label(16, 32, FL_HELVETICA, 16, 0, subtitle);
-  plain_box(400, 0, 100, 60, FL_FLAT_BOX)->image(state.header_icon);
-  plain_box(0, 60, 500, 2, FL_THIN_DOWN_BOX);
+  make_box(400, 0, 100, 60, FL_FLAT_BOX)->image(state.header_icon);
+  make_box(0, 60, 500, 2, FL_THIN_DOWN_BOX);
 }
 
 static void build_welcome_page(void) {
   state.welcome_page = begin_page();
   picture_box(0, 0, 144, 312, FL_FLAT_BOX, "screenshot.png");
-  white_box(144, 0, 356, 312, FL_FLAT_BOX);
+  make_white_box(144, 0, 356, 312, FL_FLAT_BOX);
   footer_rule();
-  plain_box(144, 0, 2, 312, FL_THIN_DOWN_BOX);
+  make_box(144, 0, 2, 312, FL_THIN_DOWN_BOX);
   make_label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Pellixkit");
   make_label(323, 48, FL_HELVETICA, 12, 1, "Version 1.27");
   picture_box(162, 76, 320, 113, FL_THIN_DOWN_BOX, "pellix_main.png");
   make_label(323, 196, FL_HELVETICA, 12, 1, "for Arduino");
   make_label(323, 212, FL_HELVETICA, 12, 1, supported_versions_text());
-  Fl_Box *text = plain_box(176, 244, 292, 130, FL_NO_BOX);
+  Fl_Box *text = make_box(176, 244, 292, 130, FL_NO_BOX);
   text->labelfont(FL_HELVETICA);
   text->labelsize(14);
   text->align(MULTILINE_ALIGN);
@@ -100,7 +88,7 @@ static void build_welcome_page(void) {
 static void build_driver_page(void) {
   Fl_Group *page = begin_page();
   page_header("Virtual Serial Driver", "Install support for USB Serial");
-  state.driver_status_box = white_box(32, 92, 436, 152, FL_THIN_DOWN_BOX);
+  state.driver_status_box = make_white_box(32, 92, 436, 152, FL_THIN_DOWN_BOX);
   state.driver_status_box->align(MULTILINE_ALIGN);
   state.driver_status_box->label(
       "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -160,11 +148,11 @@ static void build_libraries_page(void) {
   build_library_list();
   state.library_browser->when(FL_WHEN_CHANGED);
   state.library_browser->callback(on_library_check);
-  state.library_name_box = plain_box(236, 72, 244, 20, FL_NO_BOX);
+  state.library_name_box = make_box(236, 72, 244, 20, FL_NO_BOX);
   state.library_name_box->labelsize(16);
-  state.library_image_box = plain_box(236, 100, 244, 64, FL_NO_BOX);
-  state.library_spacer_box = plain_box(236, 164, 244, 8, FL_NO_BOX);
-  state.library_text_box = plain_box(236, 172, 244, 120, FL_NO_BOX);
+  state.library_image_box = make_box(236, 100, 244, 64, FL_NO_BOX);
+  state.library_spacer_box = make_box(236, 164, 244, 8, FL_NO_BOX);
+  state.library_text_box = make_box(236, 172, 244, 120, FL_NO_BOX);
   state.library_text_box->align(MULTILINE_ALIGN);
   show_library(0);
   footer_rule();
@@ -186,7 +174,7 @@ static void build_copy_page(void) {
   state.copy_progress->minimum(0);
   state.copy_progress->maximum((float)payload.count);
   state.copy_progress->value(0);
-  state.copy_file_box = plain_box(64, 136, 372, 160, FL_NO_BOX);
+  state.copy_file_box = make_box(64, 136, 372, 160, FL_NO_BOX);
   state.copy_file_box->labelfont(FL_HELVETICA);
   state.copy_file_box->labelsize(12);
   state.copy_file_box->align(MULTILINE_ALIGN);
