@@ -16,10 +16,19 @@
 #include <fstream>
 #include <sstream>
 
+#include <FL/Fl_Text_Buffer.H>
+
 #include "app/installer_state.h"
 
 void reset_installer_state(void) {
   state = InstallerState();
+}
+
+std::string detection_log_text(void) {
+  char *text = state.detection_log->text();
+  std::string copy = text;
+  free(text);
+  return copy;
 }
 
 void TempDirTest::SetUp() {

@@ -27,6 +27,9 @@ private:
   std::string dir_;
 };
 
+// @returns the text of the detection log, which must exist
+std::string detection_log_text(void);
+
 // Zeroes the installer state, keeping nothing from an earlier test.
 void reset_installer_state(void);
 

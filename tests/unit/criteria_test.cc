@@ -82,13 +82,6 @@ protected:
     TempDirTest::TearDown();
   }
 
-  std::string log_text() {
-    char *text = state.detection_log->text();
-    std::string copy = text;
-    free(text);
-    return copy;
-  }
-
   // Checks the test folder against `criteria` carried under `name`.
   int check(const std::string &criteria, const char *name = CRITERIA_167) {
     return check_folder(dir(), criteria, name);
@@ -106,7 +99,7 @@ protected:
   void expect_cases(const std::vector<CriteriaCase> &cases) {
     for (const CriteriaCase &c : cases) {
       EXPECT_EQ(check(c.criteria), c.result) << c.what;
-      EXPECT_EQ(log_text(), c.log) << c.what;
+      EXPECT_EQ(detection_log_text(), c.log) << c.what;
     }
   }
 };
@@ -243,7 +236,7 @@ TEST_F(CriteriaTest, ReleaseNumberComesFromTheEntryName) {
   };
   for (const NameCase &c : cases) {
     EXPECT_EQ(check(std::string("version:") + c.version_file, c.name), c.result) << c.name;
-    EXPECT_EQ(log_text(), c.log) << c.name;
+    EXPECT_EQ(detection_log_text(), c.log) << c.name;
   }
 }
 
@@ -252,7 +245,7 @@ TEST_F(CriteriaTest, UnreadableVersionFileIsMissing) {
   int status = run_unprivileged([&] {
     if (check("version:lib/version.txt") != 0)
       return 1;
-    return log_text() == "    version: \"lib/version.txt\"  file missing\n" ? 0 : 2;
+    return detection_log_text() == "    version: \"lib/version.txt\"  file missing\n" ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
 }
@@ -302,27 +295,28 @@ TEST_F(CriteriaTest, DamagedMembersEndWithoutCrashOrHang) {
   for (const DamageCase &c : cases) {
     write_file("lib/damaged.jar", c.bytes);
     EXPECT_EQ(check("zipcksum:lib/damaged.jar " + c.pair + " " + BASE), 0) << c.what;
-    EXPECT_EQ(log_text(), "    java: \"lib/damaged.jar\" " + object + c.outcome) << c.what;
+    EXPECT_EQ(detection_log_text(), "    java: \"lib/damaged.jar\" " + object + c.outcome)
+        << c.what;
   }
 }
 
 TEST_F(CriteriaTest, LongFolderAndArgumentsAreCutNotOverrun) {
   std::string folder = dir() + std::string(6000, 'f') + "/";
   EXPECT_EQ(check_folder(folder, "file:arduino.exe"), 0);
-  EXPECT_EQ(log_text(), "    file: \"arduino.exe\"  missing\n");
+  EXPECT_EQ(detection_log_text(), "    file: \"arduino.exe\"  missing\n");
 
   EXPECT_EQ(check_folder(folder, "zipcksum:lib/pde.jar " + pair_of(base) + " " + BASE), 0);
-  EXPECT_EQ(log_text(), "    java: \"lib/pde.jar\" missing\n");
+  EXPECT_EQ(detection_log_text(), "    java: \"lib/pde.jar\" missing\n");
 
   std::string long_name = std::string(2000, 'n');
   EXPECT_EQ(check("file:" + long_name), 0);
-  EXPECT_EQ(log_text(), "    file: \"" + long_name.substr(0, 1023) + "\"  missing\n");
+  EXPECT_EQ(detection_log_text(), "    file: \"" + long_name.substr(0, 1023) + "\"  missing\n");
 
   std::string long_member = std::string(5000, 'm');
   EXPECT_EQ(check("zipcksum:lib/pde.jar " + pair_of(base) + " " + long_member), 0);
   // The name is cut with the path, and the log cuts it again at 4095
   // characters per call.
-  EXPECT_EQ(log_text(),
+  EXPECT_EQ(detection_log_text(),
             "    java: \"lib/pde.jar\" object: \"" + std::string(4095 - 9, 'm') + "missing\n");
 }
 

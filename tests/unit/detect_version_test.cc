@@ -36,12 +36,6 @@ protected:
     state.supported_version_count = 0;
     state.supported_versions_text[0] = '\0';
   }
-  std::string log_text() const {
-    char *text = state.detection_log->text();
-    std::string copy = text;
-    free(text);
-    return copy;
-  }
 };
 
 static std::string refusal(const std::string &shown) {
@@ -61,11 +55,11 @@ TEST_F(DetectVersionTest, FolderMatchingTwoReleasesIsTheFirstInPayloadOrder) {
   ASSERT_EQ(detect_arduino_version(dir().c_str()), 1);
   EXPECT_STREQ(state.version_prefix, "1.6.6");
   EXPECT_EQ(state.version_prefix_len, 5);
-  EXPECT_EQ(log_text(), "Directory: " + dir() +
-                            "\n"
-                            "  Checking Arduino 1.6.6:\n"
-                            "    dir: \"lib\"  present\n"
-                            "    Found Arduino 1.6.6\n");
+  EXPECT_EQ(detection_log_text(), "Directory: " + dir() +
+                                      "\n"
+                                      "  Checking Arduino 1.6.6:\n"
+                                      "    dir: \"lib\"  present\n"
+                                      "    Found Arduino 1.6.6\n");
 }
 
 TEST_F(DetectVersionTest, RefusedReleaseIsNotTakenAndTheWalkGoesOn) {
@@ -77,16 +71,16 @@ TEST_F(DetectVersionTest, RefusedReleaseIsNotTakenAndTheWalkGoesOn) {
   EXPECT_EQ(detect_arduino_version(dir().c_str()), 0);
   EXPECT_STREQ(state.version_prefix, "");
   EXPECT_EQ(state.version_prefix_len, 0);
-  EXPECT_EQ(log_text(), "Directory: " + dir() +
-                            "\n"
-                            "  Checking Arduino 1.6.6:\n"
-                            "    dir: \"lib\"  present\n"
-                            "    Found Arduino 1.6.6\n" +
-                            refusal("2.00") +
-                            "  Checking Arduino 1.6.7:\n"
-                            "    dir: \"lib\"  present\n"
-                            "    Found Arduino 1.6.7\n" +
-                            refusal("2.00"));
+  EXPECT_EQ(detection_log_text(), "Directory: " + dir() +
+                                      "\n"
+                                      "  Checking Arduino 1.6.6:\n"
+                                      "    dir: \"lib\"  present\n"
+                                      "    Found Arduino 1.6.6\n" +
+                                      refusal("2.00") +
+                                      "  Checking Arduino 1.6.7:\n"
+                                      "    dir: \"lib\"  present\n"
+                                      "    Found Arduino 1.6.7\n" +
+                                      refusal("2.00"));
 }
 
 TEST_F(DetectVersionTest, LongReleaseNameIsCutTo63InLogAndPrefix) {
@@ -96,8 +90,8 @@ TEST_F(DetectVersionTest, LongReleaseNameIsCutTo63InLogAndPrefix) {
   ASSERT_EQ(detect_arduino_version(dir().c_str()), 1);
   EXPECT_EQ(std::string(state.version_prefix), cut);
   EXPECT_EQ(state.version_prefix_len, 63);
-  EXPECT_EQ(log_text(), "Directory: " + dir() + "\n  Checking Arduino " + cut +
-                            ":\n    Found Arduino " + cut + "\n");
+  EXPECT_EQ(detection_log_text(), "Directory: " + dir() + "\n  Checking Arduino " + cut +
+                                      ":\n    Found Arduino " + cut + "\n");
   // The supported list keeps the whole name.
   EXPECT_EQ(std::string(supported_version_name(0)), release);
 }
@@ -105,7 +99,7 @@ TEST_F(DetectVersionTest, LongReleaseNameIsCutTo63InLogAndPrefix) {
 TEST_F(DetectVersionTest, NoCriteriaFilesFindsNothingAndSupportsNothing) {
   payload_set({{"1.6.1/hardware/boards.txt", "x"}, {"1.6.1/WINDOWS/locations.txt", "y"}});
   EXPECT_EQ(detect_arduino_version("/"), 0);
-  EXPECT_EQ(log_text(), "Directory: /\n");
+  EXPECT_EQ(detection_log_text(), "Directory: /\n");
   EXPECT_STREQ(supported_versions_text(), "");
   EXPECT_EQ(supported_version_count(), 0);
   EXPECT_STREQ(supported_version_name(0), "");
@@ -241,7 +235,7 @@ TEST_F(DetectVersionTest, RealisticDetectionLogsLineByLine) {
   for (const char *jar : {"lib/pde.jar", "lib/arduino-core.jar"})
     ASSERT_EQ(make_jar(path(jar), members_of(members, jar)), 0) << jar;
 
-  ASSERT_EQ(detect_arduino_version(dir().c_str()), 1) << log_text();
+  ASSERT_EQ(detect_arduino_version(dir().c_str()), 1) << detection_log_text();
   EXPECT_STREQ(state.version_prefix, "1.6.7");
   EXPECT_EQ(state.version_prefix_len, 5);
   std::string expected = "Directory: " + dir() + "\n";
@@ -259,5 +253,5 @@ TEST_F(DetectVersionTest, RealisticDetectionLogsLineByLine) {
     expected +=
         std::string("    java: \"") + m.jar + "\" object: \"" + m.name + "\" checksum match\n";
   expected += "    Found Arduino 1.6.7\n";
-  EXPECT_EQ(log_text(), expected);
+  EXPECT_EQ(detection_log_text(), expected);
 }

@@ -79,13 +79,6 @@ protected:
     on_folder_browser(state.folder_browser, NULL);
   }
 
-  std::string log_text() const {
-    char *text = state.detection_log->text();
-    std::string copy = text;
-    free(text);
-    return copy;
-  }
-
   std::string parent() const {
     std::string above = dir().substr(0, dir().size() - 1);
     return above.substr(0, above.rfind('/') + 1);
@@ -104,7 +97,7 @@ TEST_F(FolderPageTest, SingleClickSelectsAndTestsWithoutLeavingTheList) {
   EXPECT_EQ(state.arduino_dir, dir() + "arduino-ok/");
   EXPECT_EQ(state.browse_dir, dir());
   EXPECT_TRUE(state.folder_next_button->active());
-  EXPECT_EQ(log_text().rfind("Directory: " + dir() + "arduino-ok/\n", 0), 0u);
+  EXPECT_EQ(detection_log_text().rfind("Directory: " + dir() + "arduino-ok/\n", 0), 0u);
 
   click("other/", false);
   EXPECT_EQ(state.arduino_dir, dir() + "other/");

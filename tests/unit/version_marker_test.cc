@@ -25,12 +25,6 @@ protected:
     delete state.detection_log;
     TempDirTest::TearDown();
   }
-  std::string log_text() const {
-    char *text = state.detection_log->text();
-    std::string copy = text;
-    free(text);
-    return copy;
-  }
 };
 
 static std::string refusal_log(const char *shown) {
@@ -70,7 +64,7 @@ TEST_F(VersionMarkerTest, MarkerContentDecidesAndRefusalIsExplained) {
       write_file("lib/pellixkit.txt", c.content);
     clear_log();
     EXPECT_EQ(check_version_marker(dir().c_str()), c.expected) << c.what;
-    EXPECT_EQ(log_text(), c.shown ? refusal_log(c.shown) : "") << c.what;
+    EXPECT_EQ(detection_log_text(), c.shown ? refusal_log(c.shown) : "") << c.what;
   }
 }
 
@@ -82,7 +76,7 @@ TEST_F(VersionMarkerTest, UnreadableMarkerCountsAsNone) {
     clear_log();
     if (check_version_marker(folder.c_str()) != 1)
       return 1;
-    return log_text().empty() ? 0 : 2;
+    return detection_log_text().empty() ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
 }
