@@ -7,9 +7,9 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 
-#include "app/installer_state.h"
 #include "app/make_label.h"
 #include "arduino/detect_version.h"
+#include "core/installer_state.h"
 
 static void build_help_window(void) {
   Fl_Group::current(NULL); // a top-level window, not a child of the open group

@@ -13,7 +13,7 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Wizard.H>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/routing.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"

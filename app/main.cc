@@ -7,8 +7,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include "app/installer_state.h"
 #include "app/startup.h"
+#include "core/installer_state.h"
 
 // Without a display there is no window to show; say so plainly instead of
 // the toolkit's terse failure.

@@ -8,7 +8,7 @@
 #include <FL/Fl_Wizard.H>
 
 #include "app/help_window.h"
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/driver_page.h"
 
 void on_next(Fl_Widget *, void *) {

@@ -5,9 +5,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "app/pages.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "payload/payload.h"
 
 void build_main_window(void) {

@@ -13,8 +13,8 @@
 
 #include <zip.h>
 
-#include "app/detection_log.h"
 #include "arduino/cksum.h"
+#include "core/detection_log.h"
 #include "payload/payload.h"
 
 enum {

@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "arduino/criteria.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 

@@ -15,8 +15,8 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/filename.H>
 
-#include "app/installer_state.h"
 #include "arduino/detect_version.h"
+#include "core/installer_state.h"
 
 static const char ALL_DRIVES[] = "[All Drives]";
 

@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/installer_state.h"
 #include "arduino/detect_version.h"
 #include "arduino/shell_folders.h"
+#include "core/installer_state.h"
 #include "install/file_writer.h"
 #include "install/name_match.h"
 

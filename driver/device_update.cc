@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/driver_package.h"
 #include "driver/inf_text.h"
 #include "install/last_error.h"

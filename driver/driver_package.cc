@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/setup_api.h"
 #include "install/file_writer.h"
 #include "install/last_error.h"

@@ -8,8 +8,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Wizard.H>
 
-#include "app/installer_state.h"
 #include "app/navigation.h"
+#include "core/installer_state.h"
 #include "driver/device_update.h"
 #include "driver/driver_package.h"
 #include "driver/installed_driver.h"

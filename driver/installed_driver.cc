@@ -6,7 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/inf_text.h"
 #include "driver/setup_api.h"
 

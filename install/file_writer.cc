@@ -6,7 +6,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 

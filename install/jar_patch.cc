@@ -7,7 +7,7 @@
 
 #include <zip.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 

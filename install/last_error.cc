@@ -5,7 +5,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 
 void set_error(const char *format, ...) {
   va_list args;

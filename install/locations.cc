@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "payload/payload.h"
 
 enum {

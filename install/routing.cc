@@ -6,7 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/file_writer.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"

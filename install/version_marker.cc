@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "driver/is_admin.h"
 #include "install/last_error.h"
 

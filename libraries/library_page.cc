@@ -8,8 +8,8 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 
-#include "app/installer_state.h"
 #include "app/png_image.h"
+#include "core/installer_state.h"
 #include "libraries/library_select.h"
 #include "payload/payload.h"
 

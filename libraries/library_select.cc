@@ -11,7 +11,7 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Round_Button.H>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/name_match.h"
 #include "payload/payload.h"
 

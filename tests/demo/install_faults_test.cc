@@ -17,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "arduino/detect_version.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "install/routing.h"
 #include "install/version_marker.h"

@@ -25,10 +25,10 @@
 #include <string>
 
 #include "app/help_window.h"
-#include "app/installer_state.h"
 #include "app/navigation.h"
 #include "app/pages.h"
 #include "app/startup.h"
+#include "core/installer_state.h"
 #include "driver/driver_page.h"
 #include "payload/payload.h"
 #include "tests/support/temp_dir.h"

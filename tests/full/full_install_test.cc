@@ -14,10 +14,10 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "app/png_image.h"
 #include "arduino/detect_version.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "install/routing.h"
 #include "libraries/library_select.h"
 #include "payload/payload.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 

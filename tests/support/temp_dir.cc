@@ -18,7 +18,7 @@
 
 #include <FL/Fl_Text_Buffer.H>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 
 void reset_installer_state(void) {
   state = InstallerState();

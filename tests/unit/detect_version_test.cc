@@ -9,9 +9,9 @@
 
 #include <FL/Fl_Text_Buffer.H>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "arduino/detect_version.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/device_update.h"
 #include "driver/setup_api.h"
 #include "install/last_error.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/driver_package.h"
 #include "driver/setup_api.h"
 #include "install/last_error.h"

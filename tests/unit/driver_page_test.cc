@@ -14,8 +14,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
-#include "app/installer_state.h"
 #include "app/navigation.h"
+#include "core/installer_state.h"
 #include "driver/driver_page.h"
 #include "tests/support/simulated_windows_fixture.h"
 

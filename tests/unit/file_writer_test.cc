@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/file_writer.h"
 #include "install/last_error.h"
 #include "install/name_match.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
 #include "arduino/folder_page.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 

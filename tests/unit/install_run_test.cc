@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/install_run.h"
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 #include "tests/support/fixture_payload.h"

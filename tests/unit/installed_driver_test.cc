@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "driver/installed_driver.h"
 #include "tests/support/simulated_windows_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"

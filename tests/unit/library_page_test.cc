@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "libraries/library_select.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"

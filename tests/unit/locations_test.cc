@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/locations.h"
 #include "payload/payload.h"
 #include "tests/support/fixture_payload.h"

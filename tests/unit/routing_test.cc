@@ -9,7 +9,7 @@
 
 #include <FL/Fl_Check_Browser.H>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "install/routing.h"
 #include "libraries/library_select.h"

@@ -9,8 +9,8 @@
 
 #include <FL/Fl_Text_Buffer.H>
 
-#include "app/detection_log.h"
-#include "app/installer_state.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 #include "install/version_marker.h"
 #include "tests/support/temp_dir.h"

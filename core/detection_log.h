@@ -1,7 +1,7 @@
 // detection_log.h -- the account of the latest folder test, shown in the help window
 
-#ifndef PELLIXKIT_APP_DETECTION_LOG_H
-#define PELLIXKIT_APP_DETECTION_LOG_H
+#ifndef PELLIXKIT_CORE_DETECTION_LOG_H
+#define PELLIXKIT_CORE_DETECTION_LOG_H
 
 // Creates the log buffer (once, at start-up, before any folder is tested).
 void create_detection_log(void);

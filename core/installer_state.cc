@@ -1,5 +1,5 @@
 // installer_state.cc -- the single installer state instance
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 
 InstallerState state;

@@ -4,8 +4,8 @@
 // zeroed when the process starts and never freed. Widgets are created once
 // at start-up and stay alive until the process ends.
 
-#ifndef PELLIXKIT_APP_INSTALLER_STATE_H
-#define PELLIXKIT_APP_INSTALLER_STATE_H
+#ifndef PELLIXKIT_CORE_INSTALLER_STATE_H
+#define PELLIXKIT_CORE_INSTALLER_STATE_H
 
 #include <stdint.h>
 

@@ -1,13 +1,13 @@
 // detection_log.cc -- append to and clear the folder verification log
 
-#include "app/detection_log.h"
+#include "core/detection_log.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
 #include <FL/Fl_Text_Buffer.H>
 
-#include "app/installer_state.h"
+#include "core/installer_state.h"
 
 enum { LOG_CALL_SIZE = 4096 };
 
