@@ -1,7 +1,8 @@
-// install_run.cc -- the install run: one payload entry per timer tick, with progress
+// install_run.cc -- the install run: payload entries in short timer slices, with progress
 //
-// One entry per tick keeps every callback short, so the window repaints and
-// the progress bar moves while thousands of files are written.
+// Each tick installs entries for about 10 ms and then yields, so the window
+// repaints and the progress bar moves many times a second, while an entry
+// that is passed over costs no tick of its own.
 
 #include "app/install_run.h"
 
@@ -14,13 +15,14 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core/installer_state.h"
-#include "install/routing.h"
+#include "install/install_steps.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
 static const double START_DELAY = 0.01;
 static const double STEP_DELAY = 0.0001;
 static const double FAILURE_DELAY = 0.1;
+static const double SLICE_SECONDS = 0.01;
 
 static void show_progress(int handled) {
   state.copy_progress->value((float)handled);
@@ -38,16 +40,17 @@ void on_install(Fl_Widget *, void *) {
 }
 
 void install_step(void *) {
-  const char *name = payload.names[state.install_index];
+  int result = install_steps(state.arduino_dir, SLICE_SECONDS);
+  // The entry that failed, or the last one handled.
+  int shown = result < 0 ? state.install_index : state.install_index - 1;
+  const char *name = payload.names[shown];
   const char *slash = strrchr(name, '/');
   state.copy_file_box->label(slash ? slash + 1 : name);
-  if (install_entry(state.arduino_dir, state.install_index) < 0) {
-    Fl::add_timeout(FAILURE_DELAY, install_failed);
-    return;
-  }
-  state.install_index++;
   show_progress(state.install_index);
-  Fl::add_timeout(STEP_DELAY, state.install_index < payload.count ? install_step : install_finish);
+  if (result < 0)
+    Fl::add_timeout(FAILURE_DELAY, install_failed);
+  else
+    Fl::add_timeout(STEP_DELAY, result > 0 ? install_finish : install_step);
 }
 
 void install_finish(void *) {

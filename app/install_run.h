@@ -1,4 +1,4 @@
-// install_run.h -- the install run: one payload entry per timer tick, with progress
+// install_run.h -- the install run: payload entries in short timer slices, with progress
 
 #ifndef PELLIXKIT_APP_INSTALL_RUN_H
 #define PELLIXKIT_APP_INSTALL_RUN_H
@@ -8,7 +8,8 @@ class Fl_Widget;
 // "Install": deactivates the copy page's buttons and starts the run.
 void on_install(Fl_Widget *, void *);
 
-// Timer: installs entry install_index, then arms the next step, the finish
+// Timer: installs entries from install_index on for a short slice of time,
+// shows the last one and the progress, then arms the next step, the finish
 // or, after a failure, install_failed.
 void install_step(void *);
 
