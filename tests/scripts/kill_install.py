@@ -17,7 +17,9 @@ each kill:
     from the temporary files that killed jar rewrites left beside the jars,
     which are counted and never deleted by their name (a user's own
     "pde.jar.backup" has the same shape).
-Prints the figures; exits 1 when any check failed.
+Runs go on until KILLS_PER_RELEASE of them were killed (a run that ends
+before its kill is counted apart), within twice as many. Prints the
+figures; exits 1 when any check failed.
 """
 
 import hashlib
@@ -167,7 +169,7 @@ def kill_once(release, number, count, work, figures):
     process = subprocess.Popen([release.driver, "--progress", root], stdout=subprocess.PIPE,
                                text=True)
     half = (count + 1) // 2
-    step = number // 2
+    step = number // 2 % half
     if number % 2 == 0:
         wait_for_entry(process, step / half)
     else:
@@ -210,9 +212,15 @@ def main():
     for name in RELEASES:
         release = Release(driver, source, work, name)
         figures = Figures()
-        for number in range(count):
-            kill_once(release, number, count, work, figures)
-        print(f"{name}: {count} runs, {len(release.rewrites)} jar rewrites each: "
+        # A run that ends before its kill comes is no kill: go on until there
+        # are enough, within twice as many runs.
+        runs = 0
+        while figures.kills < count and runs < 2 * count:
+            kill_once(release, runs, count, work, figures)
+            runs += 1
+        if figures.kills < count:
+            figures.failures.append(f"{name}: only {figures.kills} of {runs} runs were killed")
+        print(f"{name}: {runs} runs, {len(release.rewrites)} jar rewrites each: "
               f"{figures.kills} killed, "
               f"{figures.survivors} ended first, {figures.in_rewrite} kills inside a jar "
               f"rewrite left {figures.temporary} temporary files beside the jars")
