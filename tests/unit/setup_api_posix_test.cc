@@ -184,15 +184,16 @@ TEST_F(SetupApiTest, StringKeysExpandToAtMost8191CharactersPerLine) {
   for (int i = 0; i < 16384; i++)
     references += "%K%";
   std::string big(50 * 1024, 'x');
-  HINF inf = open_system_inf("bomb.inf", "[Strings]\nK=" + big + "\n[Version]\nSignature=" +
-                                             references + "\n" + references + "=keyed\n");
+  HINF inf =
+      open_system_inf("bomb.inf", "[Strings]\nK=" + big + "\n[Version]\nSignature=" + references +
+                                      "\n" + references + "=keyed\n");
   ASSERT_NE(inf, INVALID_HANDLE_VALUE);
   std::vector<char> text(20000);
   DWORD needed = 0;
   INFCONTEXT line;
   ASSERT_TRUE(SetupFindFirstLineA(inf, "Version", "Signature", &line));
-  ASSERT_TRUE(SetupGetLineTextA(&line, nullptr, nullptr, nullptr, text.data(),
-                                (DWORD)text.size(), &needed));
+  ASSERT_TRUE(SetupGetLineTextA(&line, nullptr, nullptr, nullptr, text.data(), (DWORD)text.size(),
+                                &needed));
   EXPECT_EQ(needed, 8192u);
   EXPECT_EQ(std::string(text.data()), big.substr(0, 8191));
   // Keys are cut the same way, and a cut key is still found.
