@@ -14,12 +14,14 @@
 #include "payload/payload.h"
 
 // Remembers the INF written at folder + name; without memory it stays
-// written but unrecorded.
+// written but unrecorded, and last_error says so.
 static void record_inf(const char *folder, const char *name) {
   size_t size = strlen(folder) + strlen(name) + 64;
   char *path = (char *)malloc(size);
-  if (!path)
+  if (!path) {
+    set_error("Unable to record the driver file \"%s%s\": out of memory.", folder, name);
     return;
+  }
   snprintf(path, size, "%s%s", folder, name);
   state.driver_inf_installed[state.driver_inf_count] = NULL;
   state.driver_inf_paths[state.driver_inf_count++] = path;

@@ -1,10 +1,13 @@
 // inf-reader-posix.cc -- POSIX stand-in for reading INF files through the setup services
 //
 // An INF is read whole when it is opened: every line is kept with its
-// section, its key and its value text as SetupGetLineTextA gives it (values
-// after "=" joined by commas, quotes removed, %key% replaced from [Strings]).
-// Section and key names are matched without regard to case, and sections
-// of the same name read as one, as Windows does.
+// section, split at its "=". A line's value text, as SetupGetLineTextA gives
+// it (values after "=" joined by commas, quotes removed, %key% replaced from
+// [Strings]), and its key are made anew whenever asked for and cut at
+// INF_LINE_TEXT_MAX characters, so a string referenced many times costs at
+// most that much per line asked for, and nothing of it is kept. Section and key names are matched
+// without regard to case, and sections of the same name read as one, as
+// Windows does.
 
 #include <errno.h>
 #include <stdio.h>
@@ -17,16 +20,20 @@
 
 // A growable text; `data` is NUL-ended whenever length > 0.
 struct Text {
-  char *data;
-  size_t length;
-  size_t capacity;
+  char *data;      // the bytes, allocated
+  size_t length;   // bytes held
+  size_t capacity; // bytes allocated
+  size_t limit;    // the most bytes it takes (more are dropped), 0 for no limit
 };
+
+// The most characters of a line's value text or key: more than any caller
+// reads, and the bound on what one line's %key% references can expand to.
+#define INF_LINE_TEXT_MAX 8191
 
 struct InfLine {
   const char *section; // name of the section holding the line
-  char *raw;           // the line as written, comment removed (inside the file's bytes)
-  char *key;           // the text before "=", or null when the line has none
-  char *value;         // the line's value text, null until made
+  char *raw_key;       // the text before "=" as written, or null when the line has none
+  char *raw_value;     // the text after "=" (the whole line without one), comment removed
 };
 
 struct InfString {
@@ -51,6 +58,8 @@ struct StringKey {
 
 // @returns 0 if the bytes were added, -1 if memory ran out
 static int text_add(Text *text, const char *bytes, size_t count) {
+  if (text->limit && count > text->limit - text->length)
+    count = text->limit - text->length;
   if (text->length + count + 1 > text->capacity) {
     size_t capacity = (text->length + count + 1) * 2;
     char *data = (char *)realloc(text->data, capacity);
@@ -105,16 +114,16 @@ static const char *add_string_key(Text *out, const char *at, const InfFile *inf)
 // Turns raw INF values into value text: fields split at unquoted commas,
 // each trimmed of unquoted blanks, quotes removed ("" inside quotes is one
 // quote), and %key% replaced when `inf` is given. An unterminated quote runs
-// to the end of the line.
+// to the end of the line. The text is cut at INF_LINE_TEXT_MAX characters.
 // @returns the text (allocated), or null if memory ran out
 static char *value_text(const char *raw, const InfFile *inf) {
-  Text out = {NULL, 0, 0};
+  Text out = {NULL, 0, 0, INF_LINE_TEXT_MAX};
   if (text_add(&out, "", 0) != 0)
     return NULL;
   size_t field_start = 0; // where the current field's text begins
   size_t keep = 0;        // end of the field's text without trailing blanks
   int quoted = 0;
-  for (const char *at = raw; at && *at; at++) {
+  for (const char *at = raw; at && *at && out.length < INF_LINE_TEXT_MAX; at++) {
     char c = *at;
     if (c == '"' && quoted && at[1] == '"') {
       at = text_add(&out, at, 1) == 0 ? at + 1 : NULL;
@@ -167,10 +176,6 @@ static char *trim(char *text) {
 }
 
 static void free_inf(InfFile *inf) {
-  for (int i = 0; i < inf->line_count; i++) {
-    free(inf->lines[i].key);
-    free(inf->lines[i].value);
-  }
   for (int i = 0; i < inf->string_count; i++) {
     free(inf->strings[i].name);
     free(inf->strings[i].value);
@@ -190,7 +195,7 @@ static char *read_whole_file(const char *path, size_t *size) {
     simulated_fail(simulated_error_from_errno(errno));
     return NULL;
   }
-  Text bytes = {NULL, 0, 0};
+  Text bytes = {NULL, 0, 0, 0};
   char chunk[65536];
   size_t got;
   int failed = text_add(&bytes, "", 0);
@@ -207,6 +212,7 @@ static char *read_whole_file(const char *path, size_t *size) {
   return bytes.data;
 }
 
+// Records `raw` (a line of the file's bytes) split at its first unquoted "=".
 // @returns 0 if the line was recorded, -1 if memory ran out
 static int add_line(InfFile *inf, const char *section, char *raw) {
   if (inf->line_count == inf->line_capacity) {
@@ -217,7 +223,11 @@ static int add_line(InfFile *inf, const char *section, char *raw) {
     inf->lines = lines;
     inf->line_capacity = capacity;
   }
-  inf->lines[inf->line_count++] = InfLine{section, raw, NULL, NULL};
+  char *equals = find_unquoted(raw, '=');
+  if (equals)
+    *equals = 0;
+  inf->lines[inf->line_count++] =
+      equals ? InfLine{section, raw, equals + 1} : InfLine{section, NULL, raw};
   return 0;
 }
 
@@ -260,38 +270,16 @@ static int collect_strings(InfFile *inf) {
   if (!inf->strings)
     return -1;
   for (int i = 0; i < inf->line_count; i++) {
-    char *raw = inf->lines[i].raw;
-    char *equals = find_unquoted(raw, '=');
-    if (strcasecmp(inf->lines[i].section, "Strings") != 0 || !equals)
+    const InfLine *line = &inf->lines[i];
+    if (strcasecmp(line->section, "Strings") != 0 || !line->raw_key)
       continue;
-    *equals = 0;
     InfString *entry = &inf->strings[inf->string_count++];
-    entry->name = value_text(raw, NULL);
-    entry->value = value_text(equals + 1, NULL);
-    *equals = '=';
+    entry->name = value_text(line->raw_key, NULL);
+    entry->value = value_text(line->raw_value, NULL);
     if (!entry->name || !entry->value)
       return -1;
   }
   qsort(inf->strings, inf->string_count, sizeof(InfString), compare_strings);
-  return 0;
-}
-
-// Turns every raw line into its key and value text.
-// @returns 0 if done, -1 if memory ran out
-static int make_values(InfFile *inf) {
-  for (int i = 0; i < inf->line_count; i++) {
-    InfLine *line = &inf->lines[i];
-    char *values = line->raw;
-    char *equals = find_unquoted(values, '=');
-    if (equals) {
-      *equals = 0;
-      line->key = value_text(values, inf);
-      values = equals + 1;
-    }
-    line->value = value_text(values, inf);
-    if (!line->value || (equals && !line->key))
-      return -1;
-  }
   return 0;
 }
 
@@ -337,7 +325,7 @@ HINF SetupOpenInfFileA(const char *FileName, const char *, DWORD, UINT *) {
     return INVALID_HANDLE_VALUE;
   }
   DWORD code = split_lines(inf, size);
-  if (code == 0 && (collect_strings(inf) != 0 || make_values(inf) != 0))
+  if (code == 0 && collect_strings(inf) != 0)
     code = ERROR_NOT_ENOUGH_MEMORY;
   if (code != 0) {
     free_inf(inf);
@@ -358,7 +346,12 @@ static int find_line(const InfFile *inf, int from, const char *section, const ch
     const InfLine *line = &inf->lines[i];
     if (strcasecmp(line->section, section) != 0)
       continue;
-    if (!key || (line->key && strcasecmp(line->key, key) == 0))
+    if (!key)
+      return i;
+    char *line_key = line->raw_key ? value_text(line->raw_key, inf) : NULL;
+    int same = line_key && strcasecmp(line_key, key) == 0;
+    free(line_key);
+    if (same)
       return i;
   }
   return -1;
@@ -398,16 +391,17 @@ BOOL SetupGetLineTextA(const INFCONTEXT *Context, HINF InfHandle, const char *Se
   int line = Context ? (int)Context->Line : find_line(inf, 0, Section, Key);
   if (line < 0 || line >= inf->line_count)
     return simulated_fail(ERROR_LINE_NOT_FOUND);
-  const char *value = inf->lines[line].value;
+  char *value = value_text(inf->lines[line].raw_value, inf);
+  if (!value)
+    return simulated_fail(ERROR_NOT_ENOUGH_MEMORY);
   size_t needed = strlen(value) + 1;
   if (RequiredSize)
     *RequiredSize = (DWORD)needed;
-  if (!ReturnBuffer)
-    return 1;
-  if (ReturnBufferSize < needed)
-    return simulated_fail(ERROR_INSUFFICIENT_BUFFER);
-  memcpy(ReturnBuffer, value, needed);
-  return 1;
+  BOOL fits = !ReturnBuffer || ReturnBufferSize >= needed;
+  if (ReturnBuffer && fits)
+    memcpy(ReturnBuffer, value, needed);
+  free(value);
+  return fits ? 1 : simulated_fail(ERROR_INSUFFICIENT_BUFFER);
 }
 
 void SetupCloseInfFile(HINF InfHandle) {

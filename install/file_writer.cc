@@ -49,8 +49,10 @@ int make_dir_within(const char *path, const char *root) {
       set_error("Unable to create directory \"%s\".", partial);
       return -1;
     }
-    if (!dir_exists(partial))
+    if (!dir_exists(partial)) {
+      set_error("Could not create directory \"%s\"!", partial);
       return -1;
+    }
   }
   if (dir_exists(path))
     return 0;

@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev
   xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-utils imagemagick
   zip unzip python3 time util-linux coreutils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run in Xvfb,
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
+# fuzz target over its corpus (scripts/fuzz.sh). GUI tests run in Xvfb,
 # one at a time: windows of parallel tests would take the focus from each other.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,3 +19,4 @@ run_suite "$top/build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
   run_suite "$top/build-sanitize" -DPELLIXKIT_SANITIZE=ON
+"$top/scripts/fuzz.sh"

@@ -37,5 +37,8 @@ static int compare_entries(const void *left, const void *right) {
 }
 
 void order_entries(void) {
+  // An empty tree has no entry array at all, and qsort must not see null.
+  if (gen.count < 2)
+    return;
   qsort(gen.entries, (size_t)gen.count, sizeof *gen.entries, compare_entries);
 }

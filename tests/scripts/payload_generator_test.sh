@@ -214,6 +214,7 @@ refuse_fifo() { mkfifo "$tree/pipe"; }
 refuse_too_big() { truncate -s 4294967296 "$tree/big.bin"; }
 refuse_no_marker() { rm "$tree/pellixkit.txt"; }
 refuse_marker_folder() { rm "$tree/pellixkit.txt" && put pellixkit.txt/x x; }
+refuse_empty_tree() { rm -rf "$tree" && mkdir "$tree"; }
 
 refusals=(
   'refuse_backslash|refused "a\b": the name contains a backslash'
@@ -228,6 +229,7 @@ refusals=(
   'refuse_too_big|refused "big.bin": 4294967296 bytes, more than an entry can hold (4 GiB - 1)'
   'refuse_no_marker|refused the tree: the version marker "pellixkit.txt" is missing'
   'refuse_marker_folder|refused the tree: the version marker "pellixkit.txt" is missing'
+  'refuse_empty_tree|refused the tree: the version marker "pellixkit.txt" is missing'
 )
 
 # A refused generate must leave the outputs of the last good run alone.

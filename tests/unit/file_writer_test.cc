@@ -1,9 +1,12 @@
 // Writing entries below a root: directories, messages, failures.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -13,6 +16,17 @@
 #include "install/name_match.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
+
+// While set, mkdir reports success without creating anything, as a file
+// system may that loses the folder at once.
+static bool mkdir_forgets;
+
+// Stands in for the C library's mkdir in this test program.
+extern "C" int mkdir(const char *path, mode_t mode) {
+  if (mkdir_forgets)
+    return 0;
+  return (int)syscall(SYS_mkdirat, AT_FDCWD, path, mode);
+}
 
 class FileWriterTest : public TempDirTest {
 protected:
@@ -67,6 +81,16 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
     snprintf(expected, sizeof expected, c.expected, dir().c_str());
     EXPECT_STREQ(get_last_error(), expected) << c.what;
   }
+}
+
+TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
+  set_error("an earlier message");
+  mkdir_forgets = true;
+  int result = write_entry(dir().c_str(), "hardware/", "empty.txt", 1);
+  mkdir_forgets = false;
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(std::string(get_last_error()),
+            "Could not create directory \"" + dir() + "hardware/\"!");
 }
 
 TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {

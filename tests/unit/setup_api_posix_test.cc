@@ -176,6 +176,31 @@ TEST_F(SetupApiTest, BadInfFilesAreAnswersNotCrashes) {
   }
 }
 
+// A 100 KB INF whose 50 KiB string is referenced 16384 times on one line
+// once needed 822 MB to open. Each line's text is cut at 8191 characters,
+// more than any caller reads, however its keys expand.
+TEST_F(SetupApiTest, StringKeysExpandToAtMost8191CharactersPerLine) {
+  std::string references;
+  for (int i = 0; i < 16384; i++)
+    references += "%K%";
+  std::string big(50 * 1024, 'x');
+  HINF inf =
+      open_system_inf("bomb.inf", "[Strings]\nK=" + big + "\n[Version]\nSignature=" + references +
+                                      "\n" + references + "=keyed\n");
+  ASSERT_NE(inf, INVALID_HANDLE_VALUE);
+  std::vector<char> text(20000);
+  DWORD needed = 0;
+  INFCONTEXT line;
+  ASSERT_TRUE(SetupFindFirstLineA(inf, "Version", "Signature", &line));
+  ASSERT_TRUE(SetupGetLineTextA(&line, nullptr, nullptr, nullptr, text.data(), (DWORD)text.size(),
+                                &needed));
+  EXPECT_EQ(needed, 8192u);
+  EXPECT_EQ(std::string(text.data()), big.substr(0, 8191));
+  // Keys are cut the same way, and a cut key is still found.
+  EXPECT_EQ(line_text(inf, "Version", big.substr(0, 8191).c_str()), "keyed");
+  SetupCloseInfFile(inf);
+}
+
 TEST_F(SetupApiTest, OpensPathsDirectlyAndBareNamesInTheSystemFolder) {
   write_file("package/cdcacm.inf", "[Version]\nSignature=package\n");
   write_system_inf("cdcacm.inf", "[Version]\nSignature=system\n");
