@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <FL/Fl_Text_Buffer.H>
 
@@ -169,6 +170,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s: %s\nThe optional libraries are:\n", PROGRAM, get_last_error());
     print_libraries(stderr);
     return finish(EXIT_USAGE, NULL);
+  }
+  // Cut, the path would name some other folder.
+  if (options.dir && strlen(options.dir) >= PATH_BUFFER_SIZE - 1) {
+    set_error("the folder path of --dir is longer than %d characters", PATH_BUFFER_SIZE - 2);
+    return usage_error();
   }
   if (options.log && open_install_log(options.log) != 0)
     return usage_error();

@@ -105,6 +105,7 @@ run_status 1 "an unknown option" cli --dir="$WORK/a" --frobnicate
 grep -q "unknown option --frobnicate" "$WORK/err" || fail "an unknown option is not named"
 run_status 1 "an option without its value" cli --dir
 run_status 1 "an argument" cli "$WORK/a"
+run_status 1 "a folder path too long to hold" cli --dir="$WORK/$(printf 'x%.0s' $(seq 300))"
 
 mkdir -p "$WORK/not-arduino"
 run_status 2 "a folder that is no Arduino" cli --dir="$WORK/not-arduino" --no-driver
