@@ -121,20 +121,24 @@ grep -q "Pellixkit 1.28 is installed in this copy of Arduino !!!" "$WORK/err" ||
   fail "status 3 changed files"
 
 # Root owns the sample: the unprivileged user may read it, not write it.
-sample 1.6.7 "$WORK/read-only"
-run_status 4 "a read-only folder, unprivileged" as_nobody --dir="$WORK/read-only" --no-driver
-grep -q 'the install stopped at entry 0 (diskforge.exe)' "$WORK/err" || fail "status 4 names no entry"
-grep -qF "Unable to create directory \"$WORK/read-only/hardware/\"." "$WORK/err" ||
-  fail "status 4 gives no message"
-grep -q 'administrator access' "$WORK/err" || fail "status 4 gives no advice"
-[ ! -e "$WORK/read-only/lib/pellixkit.txt" ] || fail "status 4 wrote the version marker"
+if [ "$(id -u)" != 0 ]; then
+  echo "SKIP: statuses 4 and 5 need root to run the installer as an unprivileged user"
+else
+  sample 1.6.7 "$WORK/read-only"
+  run_status 4 "a read-only folder, unprivileged" as_nobody --dir="$WORK/read-only" --no-driver
+  grep -q 'the install stopped at entry 0 (diskforge.exe)' "$WORK/err" || fail "status 4 names no entry"
+  grep -qF "Unable to create directory \"$WORK/read-only/hardware/\"." "$WORK/err" ||
+    fail "status 4 gives no message"
+  grep -q 'administrator access' "$WORK/err" || fail "status 4 gives no advice"
+  [ ! -e "$WORK/read-only/lib/pellixkit.txt" ] || fail "status 4 wrote the version marker"
 
-sample 1.6.7 "$WORK/user"
-chown -R nobody "$WORK/user"
-run_status 5 "--driver without administrator rights" as_nobody --dir="$WORK/user" --driver
-grep -q "USB serial driver: not installed: installing it needs administrator access" "$WORK/err" ||
-  fail "status 5 does not say why"
-[ -e "$WORK/user/lib/pellixkit.txt" ] || fail "status 5: the files were not installed"
+  sample 1.6.7 "$WORK/user"
+  chown -R nobody "$WORK/user"
+  run_status 5 "--driver without administrator rights" as_nobody --dir="$WORK/user" --driver
+  grep -q "USB serial driver: not installed: installing it needs administrator access" "$WORK/err" ||
+    fail "status 5 does not say why"
+  [ -e "$WORK/user/lib/pellixkit.txt" ] || fail "status 5: the files were not installed"
+fi
 
 # The first installer waits to write its first file into a FIFO while it
 # holds the folder; the second is refused and may go on once it is gone.
