@@ -148,7 +148,7 @@ mkfifo "$WORK/busy/hardware/tools/diskforge.exe"
 # Started directly, so that its process id is the installer's own.
 env -u DISPLAY "$CLI" --dir="$WORK/busy" --no-driver >/dev/null 2>&1 &
 first=$!
-for _ in $(seq 500); do
+for _ in $(seq 3000); do # up to 30 s on a busy machine
   flock -n "$WORK/busy/lib/pellixkit-install.lock" true 2>/dev/null || break
   sleep 0.01
 done

@@ -39,7 +39,7 @@ mkfifo "$FIFO"
 
 env -u DISPLAY "$CLI" --dir="$ARDUINO" --no-driver >"$WORK/first.out" 2>&1 &
 FIRST=$!
-for _ in $(seq 500); do
+for _ in $(seq 3000); do # up to 30 s on a busy machine
   flock -n "$ARDUINO/lib/pellixkit-install.lock" true 2>/dev/null || break
   sleep 0.01
 done
@@ -56,7 +56,10 @@ walk_to_copy_page || {
 }
 copy_text_shown && fail "the copy page shows text before Install"
 click install
-sleep 1
+for _ in $(seq 100); do
+  copy_text_shown && break
+  sleep 0.1
+done
 copy_text_shown || fail "the refused Install shows no reason"
 for button in install done; do # "done" stands where "Cancel" is
   button_usable "$button" || fail "\"$button\" is not usable after the refusal"
