@@ -15,7 +15,9 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core/installer_state.h"
+#include "install/folder_lock.h"
 #include "install/install_steps.h"
+#include "install/last_error.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
@@ -30,6 +32,14 @@ static void show_progress(int handled) {
 }
 
 void on_install(Fl_Widget *, void *) {
+  // Refused while another installation runs in the folder: the buttons stay
+  // usable, so the user can try again later or cancel.
+  if (lock_arduino_folder(state.arduino_dir) != 0) {
+    state.copy_file_box->copy_label(get_last_error());
+    state.copy_file_box->redraw();
+    return;
+  }
+  state.copy_file_box->label("");
   state.install_button->deactivate();
   state.copy_back_button->deactivate();
   state.copy_cancel_button->deactivate();
@@ -54,11 +64,13 @@ void install_step(void *) {
 }
 
 void install_finish(void *) {
+  unlock_arduino_folder();
   state.wizard->next();
   show_progress(0);
 }
 
 void install_failed(void *) {
+  unlock_arduino_folder();
   state.copy_cancel_button->activate();
   state.copy_status_box->label("ERROR !!!");
   state.copy_file_box->label(install_advice());

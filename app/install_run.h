@@ -5,7 +5,9 @@
 
 class Fl_Widget;
 
-// "Install": deactivates the copy page's buttons and starts the run.
+// "Install": takes the Arduino folder's install lock, deactivates the copy
+// page's buttons and starts the run; while another installation holds the
+// folder, shows why in place of the file name and leaves the buttons usable.
 void on_install(Fl_Widget *, void *);
 
 // Timer: installs entries from install_index on for a short slice of time,
@@ -13,11 +15,11 @@ void on_install(Fl_Widget *, void *);
 // or, after a failure, install_failed.
 void install_step(void *);
 
-// Timer after the last entry: moves on to the finished page.
+// Timer after the last entry: releases the folder and moves on to the finished page.
 void install_finish(void *);
 
-// Timer after a failed entry: shows "ERROR !!!" and the failure text, and
-// leaves only "Cancel" usable.
+// Timer after a failed entry: releases the folder, shows "ERROR !!!" and the
+// failure text, and leaves only "Cancel" usable.
 void install_failed(void *);
 
 #endif

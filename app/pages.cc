@@ -25,7 +25,7 @@
 #include "arduino/folder_search.h"
 #include "core/installer_state.h"
 #include "driver/driver_page.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 
 enum { BACK_X = 140, NEXT_X = 240, CANCEL_X = 390, BUTTON_Y = 323 };

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # install_run.sh -- how long the installer takes to install a full-size payload,
-# next to cp -a of what it writes, and its start-up time and memory with the
-# full-size payload next to the demo payload.
+# by the wizard and by pellixkit-install, next to cp -a of what it writes, and
+# the wizard's start-up time and memory with the full-size payload next to the
+# demo payload.
 #
 # Builds the installer around a tree of the shipped shape and size
 # (tools/make_full_payload.py, 273,736,103 bytes) in a build directory of its
 # own, then drives the real installer as a person would (the GUI tests'
 # installer_gui.sh) into a sample Arduino 1.6.7 in $HOME/Downloads, timing
-# from the "Install" click to the version marker appearing. Where the time
+# from the "Install" click to the version marker appearing; then runs
+# pellixkit-install built alongside into a fresh sample, from start to exit,
+# and its --verify of the result. Where the time
 # goes: the installer's CPU time against the wall time, a perf profile by
 # library, and the files' modification times grouped by table run.
 #
@@ -45,7 +48,7 @@ else
 fi
 cmake -S "$top" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
-cmake --build "$work/build" -j2 --target pellixkit-installer >/dev/null
+cmake --build "$work/build" -j2 --target pellixkit-installer pellixkit-install >/dev/null
 full_installer=$work/build/pellixkit-installer
 echo "installer: $(stat -c %s "$full_installer") bytes with the full-size payload," \
   "$(stat -c %s "$demo_installer") with the demo payload"
@@ -143,6 +146,7 @@ echo "cp -a of the installed folder: $copy s"
 awk -v i="$wall" -v c="$copy" 'BEGIN { printf "ratio install / cp -a: %.1f\n", i / c }'
 awk -v w="$wall" 'BEGIN { printf "per table entry: %.2f ms\n", w / 5395 * 1000 }'
 
+
 # Where the time goes, by table run: the files' modification times,
 # grouped into runs of consecutive files of one kind. Two runs of entries
 # that write nothing price the timer tick and the jar rewrite: the 735
@@ -178,6 +182,25 @@ find "$arduino" -type f -newer "$work/before-install" -printf '%T@ %P\n' | sort 
       printf "entry passed over: %.3f ms; jar member patched: %.2f ms\n", tick * 1000,
              ((jar_end - arm_end) - 364 * tick) / 64 * 1000
     }'
+
+# The same install by pellixkit-install, from its start to its exit (the
+# folder's verification included), and its check of the result.
+fresh_home
+sync
+/usr/bin/time -f '%e %U %S %M' -o "$work/cli-time" \
+  env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --no-driver 2>/dev/null
+read -r cli_wall cli_user cli_sys cli_rss <"$work/cli-time"
+/usr/bin/time -f '%e %M' -o "$work/verify-time" \
+  env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --verify >/dev/null 2>&1
+read -r verify_wall verify_rss <"$work/verify-time"
+echo
+printf '%-36s %10s %10s %12s\n' "full-size install into 1.6.7" "wall (s)" "CPU (s)" "peak (MiB)"
+printf '%-36s %10s %10s %12d\n' "wizard (Install click to marker)" "$wall" "$cpu" $((hwm / 1024))
+printf '%-36s %10s %10.2f %12d\n' "pellixkit-install (start to exit)" "$cli_wall" \
+  "$(awk -v u="$cli_user" -v s="$cli_sys" 'BEGIN { print u + s }')" $((cli_rss / 1024))
+printf '%-36s %10s %10s %12s\n' "cp -a of the installed folder" "$copy" "" ""
+printf '%-36s %10s %10s %12d\n' "pellixkit-install --verify" "$verify_wall" "" $((verify_rss / 1024))
+awk -v i="$cli_wall" -v c="$copy" 'BEGIN { printf "ratio pellixkit-install / cp -a: %.1f\n", i / c }'
 
 install_once "$full_installer" 1
 echo

@@ -21,6 +21,8 @@ class Fl_Text_Buffer;
 class Fl_Window;
 class Fl_Wizard;
 class png_image;
+struct InstallWatcher;
+struct LibraryChoice;
 
 enum {
   PATH_BUFFER_SIZE = 260,      // full paths: at most 259 characters and the terminator
@@ -69,7 +71,8 @@ struct InstallerState {
   Fl_Button *copy_cancel_button;        // copy page: "Cancel"
 
   // Install run.
-  int install_index; // the entry the next install step handles
+  int install_index;                     // the entry the next install step handles
+  const InstallWatcher *install_watcher; // told of every change an install makes, or null
 
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed
@@ -92,7 +95,8 @@ struct InstallerState {
   char browse_dir[PATH_BUFFER_SIZE];  // the folder the browser lists, "" for the drive list
   char arduino_dir[PATH_BUFFER_SIZE]; // the selected Arduino folder
 
-  // Library list lookup cache.
+  // Optional libraries.
+  const LibraryChoice *library_choice;        // where the choice is kept, null before a list exists
   char library_cache_name[LIBRARY_NAME_SIZE]; // name last found by library_index, or ""
   int library_cache_line;                     // its line number, from 1
 

@@ -11,8 +11,7 @@
 #include "app/navigation.h"
 #include "core/installer_state.h"
 #include "driver/device_update.h"
-#include "driver/driver_package.h"
-#include "driver/installed_driver.h"
+#include "driver/driver_probe.h"
 #include "driver/is_admin.h"
 #include "install/last_error.h"
 
@@ -44,20 +43,6 @@ static const PageState page_states[] = {
     // INBOX
     {"Windows 10 USB Serial driver found.", 1, 1, on_next, 0, 0, 1, 0},
 };
-
-// Finds out once per process whether the driver is already on the system.
-static void detect_driver(void) {
-  if (inbox_serial_driver_present()) {
-    state.inbox_driver_found = 1;
-    state.driver_installed = 1;
-  } else {
-    extract_driver_package();
-    // A package that could not be written out is not installed either.
-    if (!driver_package_unrecorded() && count_missing_infs() == 0)
-      state.driver_installed = 1;
-  }
-  state.driver_probe_done = 1;
-}
 
 static void show_page_state(const PageState *page, int admin) {
   state.driver_status_box->label(page->text);

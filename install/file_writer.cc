@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/installer_state.h"
+#include "install/install_events.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 
@@ -61,6 +62,8 @@ int make_dir_within(const char *path, const char *root) {
 }
 
 int write_entry(const char *root, const char *subdir, const char *rel, int index) {
+  if (install_change_planned(INSTALL_WRITE_FILE, root, subdir, rel, index))
+    return 0;
   if (strlen(root) + strlen(subdir) + strlen(rel) > MAX_PATH_CHARS) {
     set_error("Unable to write file \"%s%s\": its full path is longer than %d characters.", subdir,
               rel, MAX_PATH_CHARS);
@@ -97,5 +100,6 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
     set_error("Error closing file \"%s%s\".", subdir, rel);
     return -1;
   }
+  install_change_made(INSTALL_WRITE_FILE, root, subdir, rel, index);
   return 0;
 }

@@ -8,12 +8,15 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "install/install_events.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 
 enum { JAR_NAME_SIZE = 256 }; // a jar path below the root: at most 255 characters
 
 int patch_jar(const char *root, const char *member, int index, const char *jar) {
+  if (install_change_planned(INSTALL_PUT_MEMBER, root, jar, member, index))
+    return 0;
   // A cut path would name some other file, so a path that does not fit is
   // refused outright.
   if (strlen(jar) >= JAR_NAME_SIZE) {
@@ -63,5 +66,7 @@ int patch_jar(const char *root, const char *member, int index, const char *jar) 
     set_error("Unable to write changes to \"%s\", %s object \"%s\".", jar_name, verb, member);
     return -1;
   }
+  install_change_made(found >= 0 ? INSTALL_MEMBER_REPLACED : INSTALL_MEMBER_ADDED, root, jar_name,
+                      member, index);
   return 0;
 }

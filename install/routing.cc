@@ -8,6 +8,7 @@
 
 #include "core/installer_state.h"
 #include "install/file_writer.h"
+#include "install/install_events.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
 #include "install/locations.h"
@@ -199,6 +200,8 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
   const char *cores = need_location(key, name);
   if (!cores)
     return -1;
+  if (install_change_planned(INSTALL_DELETE_FILE, root, cores, rel, -1))
+    return 0;
   // A cut path could name some other file, so it is refused instead.
   char path[PATH_BUFFER_SIZE];
   if (snprintf(path, sizeof path, "%s%s%s", root, cores, rel) >= (int)sizeof path) {
@@ -210,8 +213,10 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
   if (!file)
     return 0;
   fclose(file);
-  if (unlink(path) == 0)
+  if (unlink(path) == 0) {
+    install_change_made(INSTALL_DELETE_FILE, root, cores, rel, -1);
     return 0;
+  }
   set_error("Unable to delete \"%s%s\".", cores, rel);
   return -1;
 }

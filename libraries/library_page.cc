@@ -1,4 +1,4 @@
-// library_page.cc -- show one library's details and keep the All and None toggles true
+// library_page.cc -- the libraries page: its list, one library's details, the All and None toggles
 
 #include <stdio.h>
 #include <string.h>
@@ -10,10 +10,36 @@
 
 #include "app/png_image.h"
 #include "core/installer_state.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 
 enum { DESCRIPTION_MAX = 1023, DETAILS_X = 236, DETAILS_W = 244 };
+
+static int browser_count(void) {
+  return state.library_browser->nitems();
+}
+
+static const char *browser_name(int line) {
+  return state.library_browser->text(line);
+}
+
+static int browser_chosen(int line) {
+  return state.library_browser->checked(line) ? 1 : 0;
+}
+
+const LibraryChoice browser_library_choice = {browser_count, browser_name, browser_chosen};
+
+static void add_to_browser(const char *name) {
+  state.library_browser->add(name);
+}
+
+void build_library_list(void) {
+  state.library_choice = &browser_library_choice;
+  list_optional_libraries(add_to_browser);
+  state.library_browser->check_all();
+  state.library_none_button->clear();
+  state.library_all_button->value(1);
+}
 
 static void update_toggles(void) {
   int ticked = state.library_browser->nchecked();

@@ -1,15 +1,9 @@
-// library_select.cc -- the list of optional libraries and whether each is ticked
-//
-// The libraries page's check browser is the only record of the user's
-// choice: one line per library, its tick the choice.
+// library_select.cc -- the optional libraries of the payload and whether each is chosen
 
 #include "libraries/library_select.h"
 
 #include <stdio.h>
 #include <string.h>
-
-#include <FL/Fl_Check_Browser.H>
-#include <FL/Fl_Round_Button.H>
 
 #include "core/installer_state.h"
 #include "install/name_match.h"
@@ -17,7 +11,7 @@
 
 static const char LIBRARY_PREFIX[] = "libraries/";
 
-void build_library_list(void) {
+void list_optional_libraries(void (*add)(const char *name)) {
   char name[LIBRARY_NAME_SIZE];
   for (int i = 0; i < payload.count; i++) {
     const char *rest = skip_prefix(payload.names[i], LIBRARY_PREFIX);
@@ -31,19 +25,19 @@ void build_library_list(void) {
     memcpy(name, rest, len);
     name[len] = '\0';
     if (!library_index(name))
-      state.library_browser->add(name);
+      add(name);
   }
-  state.library_browser->check_all();
-  state.library_none_button->clear();
-  state.library_all_button->value(1);
 }
 
 int library_index(const char *name) {
+  const LibraryChoice *choice = state.library_choice;
+  if (!choice)
+    return 0;
   if (state.library_cache_line && strcmp(state.library_cache_name, name) == 0)
     return state.library_cache_line;
-  int lines = state.library_browser->nitems();
+  int lines = choice->count();
   for (int line = 1; line <= lines; line++) {
-    const char *text = state.library_browser->text(line);
+    const char *text = choice->name(line);
     if (strcmp(text, name) != 0)
       continue;
     snprintf(state.library_cache_name, sizeof state.library_cache_name, "%s", text);
@@ -57,5 +51,5 @@ int library_selected(const char *name) {
   int line = library_index(name);
   if (!line)
     return 0;
-  return state.library_browser->checked(line) ? 1 : 0;
+  return state.library_choice->chosen(line);
 }

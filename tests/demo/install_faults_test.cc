@@ -23,7 +23,7 @@
 #include "install/last_error.h"
 #include "install/routing.h"
 #include "install/version_marker.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 #include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"

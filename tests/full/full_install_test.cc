@@ -19,7 +19,7 @@
 #include "core/detection_log.h"
 #include "core/installer_state.h"
 #include "install/routing.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 #include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"

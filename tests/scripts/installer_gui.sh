@@ -21,6 +21,7 @@ declare -A BUTTONS=(
   [install]="240 323 90 26"
   [done]="390 323 90 26"
   [skip]="320 260 150 26"
+  [none]="120 74 90 16"
 )
 
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come

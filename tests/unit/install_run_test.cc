@@ -1,7 +1,10 @@
 // The install run driven through its callbacks and timers: progress, file
 // names, failure on the first entry and on entry k, success.
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -15,6 +18,7 @@
 
 #include "app/install_run.h"
 #include "core/installer_state.h"
+#include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 #include "tests/support/fixture_payload.h"
@@ -103,4 +107,28 @@ TEST_F(InstallRunTest, CompleteRunMovesToTheFinishedPageAndResetsTheBar) {
   EXPECT_STREQ(state.copy_status_box->label(), "Files to be installed:");
   // A name without "/" is shown whole.
   EXPECT_STREQ(state.copy_file_box->label(), "loose.png");
+}
+
+TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
+  payload_set({PASSES});
+  make_dirs(path("lib"));
+  // Another installer's lock: flock locks of two open files exclude each other.
+  int other = open(path(FOLDER_LOCK_FILE).c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  on_install(NULL, NULL);
+  EXPECT_EQ(std::string(state.copy_file_box->label()),
+            "Another installation into \"" + dir() +
+                "\" is running.  Wait for it to finish, then try again.");
+  EXPECT_STREQ(state.copy_status_box->label(), "Click Install to begin");
+  EXPECT_TRUE(state.install_button->active());
+  EXPECT_TRUE(state.copy_back_button->active());
+  EXPECT_TRUE(state.copy_cancel_button->active());
+  EXPECT_FALSE(Fl::has_timeout(install_step));
+  close(other);
+
+  // Once the other installer is done, Install works.
+  run({PASSES});
+  EXPECT_EQ(state.wizard->value(), finished_page_);
+  EXPECT_STREQ(state.copy_file_box->label(), "a.png");
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/installer_state.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "core/installer_state.h"
 #include "install/last_error.h"
 #include "install/routing.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/jar_files.h"
@@ -127,6 +127,7 @@ protected:
     browser->add("AccelStepper");
     browser->add("Bounce");
     state.library_browser = browser;
+    state.library_choice = &browser_library_choice;
   }
   void TearDown() override {
     delete browser;

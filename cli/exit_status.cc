@@ -1,0 +1,18 @@
+// exit_status.cc -- what pellixkit-install's exit status says happened
+
+#include "cli/exit_status.h"
+
+static const char *const meanings[EXIT_STATUS_COUNT] = {
+    "installed (and the driver installed, present, or skipped by request)",
+    "bad usage",
+    "the folder is not a supported Arduino folder",
+    "a newer Pellixkit is installed there",
+    "the install stopped at an entry",
+    "the files are installed but the driver was not (not an administrator, or the system refused)",
+    "another installation into that folder is running",
+    "--verify: something is missing or different (listed)",
+};
+
+const char *exit_status_meaning(int status) {
+  return status >= 0 && status < EXIT_STATUS_COUNT ? meanings[status] : "";
+}

@@ -1,0 +1,76 @@
+// install_log.cc -- the --log file: one event a line, a key and tab-separated fields
+
+#include "cli/install_log.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "install/last_error.h"
+
+static FILE *log_file;       // the open log, or null
+static const char *log_path; // its path, for messages
+
+int open_install_log(const char *path) {
+  log_file = fopen(path, "w");
+  if (!log_file) {
+    set_error("Unable to write the log file \"%s\".", path);
+    return -1;
+  }
+  log_path = path;
+  return 0;
+}
+
+void log_event(const char *key, const char *format, ...) {
+  if (!log_file)
+    return;
+  fprintf(log_file, "%s\t", key);
+  va_list args;
+  va_start(args, format);
+  vfprintf(log_file, format, args);
+  va_end(args);
+  fputc('\n', log_file);
+}
+
+void log_event_lines(const char *key, const char *text) {
+  while (*text) {
+    size_t len = strcspn(text, "\n");
+    log_event(key, "%.*s", (int)len, text);
+    text += len;
+    if (*text)
+      text++;
+  }
+}
+
+int close_install_log(void) {
+  if (!log_file)
+    return 0;
+  int failed = ferror(log_file) | fclose(log_file);
+  log_file = NULL;
+  if (failed) {
+    set_error("Error while writing the log file \"%s\".", log_path);
+    return -1;
+  }
+  return 0;
+}
+
+static void log_change(const InstallChange *change) {
+  switch (change->kind) {
+  case INSTALL_WRITE_FILE:
+    log_event("write", "%u\t%s%s", (unsigned)change->size, change->folder, change->name);
+    break;
+  case INSTALL_MEMBER_REPLACED:
+    log_event("replace", "%u\t%s\t%s", (unsigned)change->size, change->folder, change->name);
+    break;
+  case INSTALL_MEMBER_ADDED:
+    log_event("add", "%u\t%s\t%s", (unsigned)change->size, change->folder, change->name);
+    break;
+  case INSTALL_DELETE_FILE:
+    log_event("delete", "%s%s", change->folder, change->name);
+    break;
+  case INSTALL_PUT_MEMBER:
+    break; // told only before a change, and this watcher watches changes made
+  }
+}
+
+const InstallWatcher log_watcher = {0, log_change};

@@ -1,0 +1,29 @@
+// install_log.h -- the --log file: one event a line, a key and tab-separated fields
+//
+// Keys: command, folder, detect, release, libraries, write, replace, add,
+// delete, stopped, error, verify, driver, result (the README lists their fields).
+
+#ifndef PELLIXKIT_CLI_INSTALL_LOG_H
+#define PELLIXKIT_CLI_INSTALL_LOG_H
+
+#include "install/install_events.h"
+
+// Opens `path` for the log, replacing what it held.
+// @returns 0 if open, -1 if not (reason in last_error)
+int open_install_log(const char *path);
+
+// Writes one line: `key`, a tab, then the printf-style fields. Does
+// nothing while no log is open.
+void log_event(const char *key, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes one line `key`, a tab and the line for each line of `text`.
+void log_event_lines(const char *key, const char *text);
+
+// Closes the log.
+// @returns 0 if every line reached the file, -1 if not (reason in last_error)
+int close_install_log(void);
+
+// Logs every change an install makes: write, replace, add and delete lines.
+extern const InstallWatcher log_watcher;
+
+#endif

@@ -1,0 +1,202 @@
+// main.cc -- pellixkit-install: the wizard's checks and install from the command line, without a
+// window
+//
+// In the wizard's order: the folder's verification and the downgrade guard,
+// the library choice, the install run (the version marker last), then the
+// driver. The exit status tells scripts what happened (cli/exit_status.h).
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <FL/Fl_Text_Buffer.H>
+
+#include "arduino/detect_version.h"
+#include "arduino/folder_search.h"
+#include "cli/cli_options.h"
+#include "cli/driver_step.h"
+#include "cli/exit_status.h"
+#include "cli/install_log.h"
+#include "cli/library_list.h"
+#include "cli/progress.h"
+#include "cli/verify.h"
+#include "core/detection_log.h"
+#include "core/installer_state.h"
+#include "install/folder_lock.h"
+#include "install/install_steps.h"
+#include "install/last_error.h"
+#include "install/version_marker.h"
+#include "payload/payload.h"
+
+static const char PROGRAM[] = "pellixkit-install";
+// Progress is shown about this often; the engine batches work within a slice.
+static const double SLICE_SECONDS = 0.05;
+
+// Ends the run: the result into the log, the log closed.
+// @returns `status`
+static int finish(int status, const char *meaning) {
+  log_event("result", "%d\t%s", status, meaning ? meaning : exit_status_meaning(status));
+  if (close_install_log() != 0)
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+  return status;
+}
+
+// @returns EXIT_USAGE, after the reason and where to find help
+static int usage_error(void) {
+  fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, get_last_error(), PROGRAM);
+  return finish(EXIT_USAGE, NULL);
+}
+
+static void log_command_line(int argc, char **argv) {
+  char line[4096];
+  size_t used = 0;
+  for (int i = 0; i < argc && used < sizeof line; i++)
+    used += (size_t)snprintf(line + used, sizeof line - used, "%s%s", i ? "\t" : "", argv[i]);
+  log_event("command", "%s", line);
+}
+
+// Picks the folder (--dir, else the wizard's proposal) into arduino_dir and
+// verifies it, logging what the help window would show.
+// @returns 0 if a supported release was found and accepted, else the exit status
+static int verify_folder_choice(const char *dir) {
+  if (dir)
+    snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", dir);
+  else
+    snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", propose_arduino_folder());
+  normalize_dir(state.arduino_dir);
+  log_event("folder", "%s", state.arduino_dir);
+  int found = detect_arduino_version(state.arduino_dir);
+  const char *checks = state.detection_log->text();
+  log_event_lines("detect", checks);
+  log_event("release", "%s", found ? state.version_prefix : "-");
+  if (found) {
+    free((void *)checks);
+    fprintf(stderr, "Arduino %s found in \"%s\".\n", state.version_prefix, state.arduino_dir);
+    return 0;
+  }
+  // The guard has explained a refusal in the checks; a refused folder is
+  // told apart from an unknown one by its marker.
+  int newer = !check_version_marker(state.arduino_dir);
+  if (newer)
+    fprintf(stderr, "%s: \"%s\" holds a newer Pellixkit, and this installer cannot downgrade it.\n",
+            PROGRAM, state.arduino_dir);
+  else
+    fprintf(stderr, "%s: \"%s\" is not a supported Arduino folder (Arduino %s).\n", PROGRAM,
+            state.arduino_dir, supported_versions_text());
+  fprintf(stderr, "The checks:\n%s", checks);
+  if (!dir)
+    fprintf(stderr,
+            "No Arduino folder was found where the wizard looks; name one with --dir=PATH.\n");
+  free((void *)checks);
+  return newer ? EXIT_NEWER : EXIT_NOT_ARDUINO;
+}
+
+// Installs every entry through the engine's install loop, with progress.
+// @returns 0 if every entry was installed, else EXIT_STOPPED
+static int run_install(void) {
+  state.install_watcher = &log_watcher;
+  state.install_index = 0;
+  progress_start(payload.count);
+  int result = payload.count > 0 ? 0 : 1;
+  while (result == 0) {
+    result = install_steps(state.arduino_dir, SLICE_SECONDS);
+    int shown = result < 0 ? state.install_index : state.install_index - 1;
+    progress_show(state.install_index, shown >= 0 ? payload.names[shown] : "");
+  }
+  progress_end();
+  state.install_watcher = NULL;
+  if (result > 0) {
+    fprintf(stderr, "Installed %d entries into \"%s\".\n", payload.count, state.arduino_dir);
+    return 0;
+  }
+  const char *name = payload.names[state.install_index];
+  const char *advice = install_advice();
+  fprintf(stderr, "%s: the install stopped at entry %d (%s):\n%s", PROGRAM, state.install_index,
+          name, advice);
+  log_event("stopped", "%d\t%s", state.install_index, name);
+  log_event_lines("error", advice);
+  return EXIT_STOPPED;
+}
+
+// Checks the folder against what an install would put there.
+// @returns 0 if intact, EXIT_NOT_INTACT if not
+static int run_verify(void) {
+  int problems = verify_folder(state.arduino_dir, stdout);
+  fflush(stdout);
+  if (problems < 0) {
+    // The routing itself refused an entry, so the folder cannot hold it.
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+    log_event_lines("error", get_last_error());
+    return EXIT_NOT_INTACT;
+  }
+  if (problems == 0) {
+    fprintf(stderr, "\"%s\" holds every file and jar member this installer installs there.\n",
+            state.arduino_dir);
+    return 0;
+  }
+  fprintf(stderr, "%s: %d files or jar members in \"%s\" are missing or different (listed).\n",
+          PROGRAM, problems, state.arduino_dir);
+  return EXIT_NOT_INTACT;
+}
+
+int main(int argc, char **argv) {
+#ifdef SIGXFSZ
+  // A write cut short by a file size limit must fail like any other write.
+  signal(SIGXFSZ, SIG_IGN);
+#endif
+  payload_fixup();
+  create_detection_log();
+  build_cli_library_list();
+
+  CliOptions options;
+  if (parse_cli_options(argc, argv, &options) != 0)
+    return usage_error();
+  switch (options.action) {
+  case ACTION_HELP:
+    print_usage(stdout);
+    return 0;
+  case ACTION_VERSION:
+    printf("%s (Pellixkit %s Installer) %s\n", PROGRAM, PELLIXKIT_VERSION, PELLIXKIT_VERSION);
+    return 0;
+  case ACTION_LIST_LIBRARIES:
+    print_libraries(stdout);
+    return 0;
+  case ACTION_INSTALL:
+  case ACTION_VERIFY:
+    break;
+  }
+  if (choose_libraries(options.libraries) != 0) {
+    fprintf(stderr, "%s: %s\nThe optional libraries are:\n", PROGRAM, get_last_error());
+    print_libraries(stderr);
+    return finish(EXIT_USAGE, NULL);
+  }
+  // Cut, the path would name some other folder.
+  if (options.dir && strlen(options.dir) >= PATH_BUFFER_SIZE - 1) {
+    set_error("the folder path of --dir is longer than %d characters", PATH_BUFFER_SIZE - 2);
+    return usage_error();
+  }
+  if (options.log && open_install_log(options.log) != 0)
+    return usage_error();
+  log_command_line(argc, argv);
+  log_event("libraries", "%s", options.libraries);
+
+  int status = verify_folder_choice(options.dir);
+  if (status != 0)
+    return finish(status, NULL);
+  if (options.action == ACTION_VERIFY) {
+    status = run_verify();
+    return finish(status,
+                  status == 0 ? "the folder holds everything this installer installs there" : NULL);
+  }
+  if (lock_arduino_folder(state.arduino_dir) != 0) {
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+    log_event_lines("error", get_last_error());
+    return finish(EXIT_FOLDER_BUSY, NULL);
+  }
+  status = run_install();
+  unlock_arduino_folder();
+  if (status != 0)
+    return finish(status, NULL);
+  return finish(run_driver_step(options.driver) == 0 ? EXIT_INSTALLED : EXIT_NO_DRIVER, NULL);
+}

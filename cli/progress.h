@@ -1,0 +1,18 @@
+// progress.h -- the install's progress on standard error
+//
+// On a terminal one line that keeps changing: percent, entries and the
+// current file. Elsewhere (a pipe, a file) a line at every 10%.
+
+#ifndef PELLIXKIT_CLI_PROGRESS_H
+#define PELLIXKIT_CLI_PROGRESS_H
+
+// Starts reporting a run over `total` entries.
+void progress_start(int total);
+
+// Reports that `handled` entries are done, the last being named `name`.
+void progress_show(int handled, const char *name);
+
+// Ends the updating line, so that what follows starts on a line of its own.
+void progress_end(void);
+
+#endif

@@ -1,0 +1,169 @@
+// verify.cc -- check an Arduino folder against what an install would put there, changing nothing
+
+#include "cli/verify.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+
+#include "cli/install_log.h"
+#include "core/installer_state.h"
+#include "install/install_events.h"
+#include "install/install_steps.h"
+
+enum { READ_CHUNK = 65536 };
+
+// What the folder must hold at one place after an install.
+struct Expected {
+  InstallChangeKind kind;    // INSTALL_WRITE_FILE, INSTALL_PUT_MEMBER or INSTALL_DELETE_FILE
+  std::string path;          // below the folder: the file, or the jar
+  std::string member;        // the member's name, for INSTALL_PUT_MEMBER
+  const unsigned char *data; // the bytes it must hold
+  uint32_t size;             // their count
+};
+
+// In the order the install makes them; a place told twice keeps its first
+// position and its last content, as the install would leave it.
+static std::vector<Expected> expected;
+static std::map<std::string, size_t> expected_at; // place key -> index in `expected`
+
+static void expect_change(const InstallChange *change) {
+  int member = change->kind == INSTALL_PUT_MEMBER;
+  Expected item = {change->kind, std::string(change->folder) + (member ? "" : change->name),
+                   member ? change->name : "", change->data, change->size};
+  // A deletion and a write of the same file share one place.
+  std::string key = item.path + (member ? std::string("\n") + item.member : "");
+  auto found = expected_at.find(key);
+  if (found != expected_at.end()) {
+    expected[found->second] = item;
+    return;
+  }
+  expected_at[key] = expected.size();
+  expected.push_back(item);
+}
+
+static const InstallWatcher verify_watcher = {1, expect_change};
+
+// @returns 1 if the stream `file` holds exactly `size` bytes equal to `data`, else 0
+static int file_holds(FILE *file, const unsigned char *data, uint32_t size) {
+  static unsigned char chunk[READ_CHUNK];
+  uint32_t offset = 0;
+  for (;;) {
+    size_t got = fread(chunk, 1, sizeof chunk, file);
+    if (got == 0)
+      return offset == size && !ferror(file);
+    if (got > size - offset || memcmp(chunk, data + offset, got) != 0)
+      return 0;
+    offset += (uint32_t)got;
+  }
+}
+
+// @returns "missing", "different" or null when the file at `path` holds the bytes
+static const char *check_file(const std::string &path, const Expected &item) {
+  FILE *file = fopen(path.c_str(), "rb");
+  if (!file)
+    return "missing";
+  int same = file_holds(file, item.data, item.size);
+  fclose(file);
+  return same ? NULL : "different";
+}
+
+// The jar last opened, kept open while its members are checked in a row.
+static zip_t *open_jar;
+static std::string open_jar_path;
+
+static zip_t *jar_at(const std::string &path) {
+  if (open_jar && open_jar_path == path)
+    return open_jar;
+  if (open_jar)
+    zip_discard(open_jar);
+  open_jar = zip_open(path.c_str(), ZIP_RDONLY, NULL);
+  open_jar_path = path;
+  return open_jar;
+}
+
+static void close_jar(void) {
+  if (open_jar)
+    zip_discard(open_jar);
+  open_jar = NULL;
+  open_jar_path.clear();
+}
+
+// @returns "missing", "different" or null when the jar's member holds the bytes
+static const char *check_member(const std::string &jar_path, const Expected &item) {
+  zip_t *jar = jar_at(jar_path);
+  if (!jar)
+    return "missing";
+  zip_int64_t index = zip_name_locate(jar, item.member.c_str(), 0);
+  if (index < 0)
+    return "missing";
+  zip_stat_t info;
+  if (zip_stat_index(jar, (zip_uint64_t)index, 0, &info) != 0 || info.size != item.size)
+    return "different";
+  zip_file_t *member = zip_fopen_index(jar, (zip_uint64_t)index, 0);
+  if (!member)
+    return "different";
+  static unsigned char chunk[READ_CHUNK];
+  uint32_t offset = 0;
+  int same = 1;
+  while (same && offset < item.size) {
+    zip_int64_t got = zip_fread(member, chunk, sizeof chunk);
+    same = got > 0 && (uint64_t)got <= item.size - offset &&
+           memcmp(chunk, item.data + offset, (size_t)got) == 0;
+    offset += got > 0 ? (uint32_t)got : 0;
+  }
+  zip_fclose(member);
+  return same ? NULL : "different";
+}
+
+// @returns the problem with `item` in the folder `root`, or null if there is none
+static const char *check_place(const char *root, const Expected &item) {
+  std::string path = root + item.path;
+  switch (item.kind) {
+  case INSTALL_WRITE_FILE:
+    return check_file(path, item);
+  case INSTALL_PUT_MEMBER:
+    return check_member(path, item);
+  case INSTALL_DELETE_FILE: {
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+      return NULL;
+    fclose(file);
+    return "obsolete";
+  }
+  default:
+    return NULL;
+  }
+}
+
+int verify_folder(const char *root, FILE *out) {
+  expected.clear();
+  expected_at.clear();
+  const InstallWatcher *watcher = state.install_watcher;
+  state.install_watcher = &verify_watcher;
+  state.install_index = 0;
+  int result;
+  while ((result = install_steps(root, 1.0)) == 0)
+    ;
+  state.install_watcher = watcher;
+  if (result < 0)
+    return -1;
+  int problems = 0;
+  for (const Expected &item : expected) {
+    const char *problem = check_place(root, item);
+    if (!problem)
+      continue;
+    problems++;
+    const char *tab = item.member.empty() ? "" : "\t";
+    fprintf(out, "%s\t%s%s%s\n", problem, item.path.c_str(), tab, item.member.c_str());
+    log_event("verify", "%s\t%s%s%s", problem, item.path.c_str(), tab, item.member.c_str());
+  }
+  close_jar();
+  log_event("verify", "checked\t%d\tproblems\t%d", (int)expected.size(), problems);
+  return problems;
+}

@@ -1,0 +1,263 @@
+# pellixkit-install from outside, with no X display (DISPLAY unset for every
+# run): installs equal to the wizard's for the same choices, every exit status
+# reached for real, --libraries, --verify, the log of one small install, and
+# progress on a terminal and elsewhere.
+# The wizard's runs use the X display of the test suite (DISPLAY).
+# Usage: bash cli_install_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR CLI
+set -u
+INSTALLER=$1
+SRC=$3
+CLI=$5
+TREE=$SRC/payload/demo
+WORK=$(mktemp -d)
+INSTALLER_PID=
+trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/installer_gui.sh"
+. "$(dirname "$0")/checks.sh"
+# The unprivileged runs must reach the program and the samples.
+chmod 755 "$WORK"
+
+# A simulated Windows without the driver, and a temporary folder for its package.
+mkdir -p "$WORK/windows/inf" "$WORK/tmp"
+chmod 1777 "$WORK/tmp"
+export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
+
+cli() { env -u DISPLAY "$CLI" "$@"; }
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env -u DISPLAY "$CLI" "$@"; }
+
+# sample RELEASE DIR: a fresh sample Arduino folder
+sample() {
+  rm -rf "$2"
+  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$1" "$2" >/dev/null ||
+    fail "make_sample_arduino $1 failed"
+}
+
+# run_status WANT WHAT COMMAND...: runs it (standard output in $WORK/out,
+# standard error in $WORK/err) and checks its exit status
+run_status() {
+  local want=$1 what=$2 got
+  shift 2
+  "$@" >"$WORK/out" 2>"$WORK/err"
+  got=$?
+  [ "$got" = "$want" ] || fail "$what: exit status $got, want $want; stderr: $(head -c 600 "$WORK/err")"
+}
+
+# same_install A B WHAT: the two folders hold the same files with the same
+# bytes, and their jars the same members with the same bytes
+same_install() {
+  diff -rq -x '*.jar' "$1" "$2" >"$WORK/diff" || fail "$3: files differ: $(head -5 "$WORK/diff")"
+  local jar member
+  while IFS= read -r jar; do
+    cmp -s <(unzip -Z1 "$1/$jar" | sort) <(unzip -Z1 "$2/$jar" | sort) ||
+      fail "$3: $jar holds other members"
+    while IFS= read -r member; do
+      cmp -s <(unzip -p "$1/$jar" "$member") <(unzip -p "$2/$jar" "$member") ||
+        fail "$3: $jar member $member differs"
+    done < <(unzip -Z1 "$1/$jar")
+  done < <(cd "$1" && find . -name '*.jar' | sed 's|^\./||')
+}
+
+# wizard_install HOME LIBRARIES: the wizard clicked through into the sample
+# in HOME's Downloads, with every library ("all") or none ("none")
+wizard_install() {
+  local step
+  start_installer "$1" "$INSTALLER" || {
+    fail "no wizard window"
+    return
+  }
+  for step in next skip next; do
+    wait_usable "$step" || fail "wizard: \"$step\" never became usable"
+    click "$step"
+  done
+  wait_usable next || fail "wizard: the libraries page's \"Next\" never became usable"
+  if [ "$2" = none ]; then
+    sleep 0.5
+    click none
+  fi
+  click next
+  wait_usable install || fail "wizard: \"Install\" never became usable"
+  click install
+  wait_usable done 60 || fail "wizard: \"Done\" never became usable"
+  click done
+  wait_exit 10 || fail "wizard: did not end after \"Done\""
+  INSTALLER_PID=
+}
+
+# --- the same result as the wizard -----------------------------------------
+for choice in 1.6.7:all 1.0.6:none; do
+  release=${choice%%:*} libraries=${choice#*:}
+  home=$WORK/home-$release
+  mkdir -p "$home/Documents"
+  sample "$release" "$home/Downloads/arduino-$release"
+  wizard_install "$home" "$libraries"
+  sample "$release" "$WORK/cli-$release"
+  run_status 0 "install $release --libraries=$libraries" \
+    cli --dir="$WORK/cli-$release" --libraries="$libraries" --no-driver
+  same_install "$home/Downloads/arduino-$release" "$WORK/cli-$release" "$release $libraries"
+done
+[ -d "$WORK/cli-1.6.7/hardware/pellix/avr/libraries/AccelStepper" ] ||
+  fail "1.6.7 all: AccelStepper was not installed"
+[ ! -e "$WORK/cli-1.0.6/libraries/AccelStepper" ] || fail "1.0.6 none: AccelStepper was installed"
+
+# --- the exit statuses -----------------------------------------------------
+sample 1.6.7 "$WORK/a"
+run_status 1 "an unknown option" cli --dir="$WORK/a" --frobnicate
+grep -q "unknown option --frobnicate" "$WORK/err" || fail "an unknown option is not named"
+run_status 1 "an option without its value" cli --dir
+run_status 1 "an argument" cli "$WORK/a"
+run_status 1 "a folder path too long to hold" cli --dir="$WORK/$(printf 'x%.0s' $(seq 300))"
+
+mkdir -p "$WORK/not-arduino"
+run_status 2 "a folder that is no Arduino" cli --dir="$WORK/not-arduino" --no-driver
+grep -q "is not a supported Arduino folder" "$WORK/err" || fail "status 2 does not say why"
+grep -q "Does not match Arduino 1.6.7" "$WORK/err" || fail "status 2 does not show the checks"
+
+sample 1.6.7 "$WORK/newer"
+printf '1.28' >"$WORK/newer/lib/pellixkit.txt"
+run_status 3 "a newer marker" cli --dir="$WORK/newer" --no-driver
+grep -q "Pellixkit 1.28 is installed in this copy of Arduino !!!" "$WORK/err" ||
+  fail "status 3 does not show the guard's text"
+[ -z "$(find "$WORK/newer" -newer "$WORK/newer/lib/pellixkit.txt" -type f)" ] ||
+  fail "status 3 changed files"
+
+# Root owns the sample: the unprivileged user may read it, not write it.
+if [ "$(id -u)" != 0 ]; then
+  echo "SKIP: statuses 4 and 5 need root to run the installer as an unprivileged user"
+else
+  sample 1.6.7 "$WORK/read-only"
+  run_status 4 "a read-only folder, unprivileged" as_nobody --dir="$WORK/read-only" --no-driver
+  grep -q 'the install stopped at entry 0 (diskforge.exe)' "$WORK/err" || fail "status 4 names no entry"
+  grep -qF "Unable to create directory \"$WORK/read-only/hardware/\"." "$WORK/err" ||
+    fail "status 4 gives no message"
+  grep -q 'administrator access' "$WORK/err" || fail "status 4 gives no advice"
+  [ ! -e "$WORK/read-only/lib/pellixkit.txt" ] || fail "status 4 wrote the version marker"
+
+  sample 1.6.7 "$WORK/user"
+  chown -R nobody "$WORK/user"
+  run_status 5 "--driver without administrator rights" as_nobody --dir="$WORK/user" --driver
+  grep -q "USB serial driver: not installed: installing it needs administrator access" "$WORK/err" ||
+    fail "status 5 does not say why"
+  [ -e "$WORK/user/lib/pellixkit.txt" ] || fail "status 5: the files were not installed"
+fi
+
+# The first installer waits to write its first file into a FIFO while it
+# holds the folder; the second is refused and may go on once it is gone.
+sample 1.6.7 "$WORK/busy"
+mkdir -p "$WORK/busy/hardware/tools"
+mkfifo "$WORK/busy/hardware/tools/diskforge.exe"
+# Started directly, so that its process id is the installer's own.
+env -u DISPLAY "$CLI" --dir="$WORK/busy" --no-driver >/dev/null 2>&1 &
+first=$!
+for _ in $(seq 3000); do # up to 30 s on a busy machine
+  flock -n "$WORK/busy/lib/pellixkit-install.lock" true 2>/dev/null || break
+  sleep 0.01
+done
+run_status 6 "a second installer" cli --dir="$WORK/busy" --no-driver
+grep -q "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again." \
+  "$WORK/err" || fail "status 6 does not say why: $(cat "$WORK/err")"
+[ ! -e "$WORK/busy/lib/pellixkit.txt" ] || fail "status 6: the second installer installed"
+kill -9 "$first"
+wait "$first" 2>/dev/null
+rm "$WORK/busy/hardware/tools/diskforge.exe"
+run_status 0 "installing after the first installer was killed" cli --dir="$WORK/busy" --no-driver
+
+sample 1.6.7 "$WORK/not-installed"
+run_status 7 "--verify where nothing was installed" cli --dir="$WORK/not-installed" --verify
+grep -qx $'missing\tlib/pellixkit.txt' "$WORK/out" || fail "--verify does not list the marker"
+grep -qx $'missing\tlib/pde.jar\tcc/arduino/packages/MonitorFactory.class' "$WORK/out" ||
+  fail "--verify does not list a member that is not there"
+
+# As administrator the driver is installed into the simulated system.
+sample 1.6.7 "$WORK/admin"
+run_status 0 "as administrator" cli --dir="$WORK/admin" --log="$WORK/admin.log"
+grep -q "USB serial driver: installed" "$WORK/err" || fail "the driver was not installed"
+ls "$WORK/windows/inf" | grep -q '^oem.*\.inf$' || fail "no INF copy in the simulated system"
+grep -qP '^driver\tcopied\t.*cdcacm\.inf\t.*oem[0-9]+\.inf$' "$WORK/admin.log" ||
+  fail "the log does not tell the driver copy"
+run_status 0 "the driver present" cli --dir="$WORK/admin" --driver
+grep -q "USB serial driver: present: USB Serial driver is installed." "$WORK/err" ||
+  fail "a present driver is not told"
+
+# --- --libraries and --list-libraries ---------------------------------------
+run_status 0 "--list-libraries" cli --list-libraries
+[ "$(cut -f1 "$WORK/out" | tr '\n' ' ')" = "AccelStepper Bounce Encoder FreqCount Keypad OneWire ShiftPWM Time " ] ||
+  fail "--list-libraries lists $(cut -f1 "$WORK/out" | tr '\n' ' ')"
+grep -qx $'Bounce\tBounce reads pushbuttons and switches reliably. Mechanical contacts chatter for a few milliseconds when they open or close; Bounce waits until the signal is stable and reports each press and release once.' \
+  "$WORK/out" || fail "--list-libraries does not give Bounce's description"
+
+sample 1.6.7 "$WORK/subset"
+run_status 0 "a subset of libraries" cli --dir="$WORK/subset" --libraries=Bounce,Time --no-driver
+[ "$(ls "$WORK/subset/hardware/pellix/avr/libraries" | tr '\n' ' ')" = "Bounce SPI Servo Time " ] ||
+  fail "--libraries=Bounce,Time installs $(ls "$WORK/subset/hardware/pellix/avr/libraries" | tr '\n' ' ')"
+run_status 0 "--verify of the subset" cli --dir="$WORK/subset" --libraries=Bounce,Time --verify
+run_status 7 "--verify with another subset" cli --dir="$WORK/subset" --libraries=Keypad --verify
+grep -q $'^missing\thardware/pellix/avr/libraries/Keypad/' "$WORK/out" ||
+  fail "--verify with another subset lists no Keypad file"
+
+sample 1.6.7 "$WORK/unknown"
+run_status 1 "an unknown library" cli --dir="$WORK/unknown" --libraries=Bounce,Servo --no-driver
+grep -q 'unknown library "Servo" in --libraries' "$WORK/err" || fail "the unknown library is not named"
+grep -q $'^Keypad\t' "$WORK/err" || fail "the known libraries are not listed"
+[ ! -e "$WORK/unknown/hardware" ] || fail "an unknown library still installed files"
+
+# --- --verify ---------------------------------------------------------------
+run_status 0 "--verify of a fresh install" cli --dir="$WORK/admin" --verify
+[ ! -s "$WORK/out" ] || fail "--verify of a fresh install lists $(head -3 "$WORK/out")"
+printf 'changed' >>"$WORK/admin/hardware/pellix/avr/boards.txt"
+(cd "$WORK" && mkdir -p member/processing/app && printf 'changed' >member/processing/app/Preferences.class &&
+  cd member && zip -q "$WORK/admin/lib/pde.jar" processing/app/Preferences.class)
+run_status 7 "--verify after changes" cli --dir="$WORK/admin" --verify
+printf 'different\thardware/pellix/avr/boards.txt\ndifferent\tlib/pde.jar\tprocessing/app/Preferences.class\n' |
+  cmp -s - <(sort "$WORK/out") || fail "--verify after changes lists: $(cat "$WORK/out")"
+
+# --- the log of one small install --------------------------------------------
+sample 1.6.7 "$WORK/logged"
+cores=$WORK/logged/hardware/pellix/avr/cores
+mkdir -p "$cores/pellix3"
+echo "old header" >"$cores/pellix3/core_id.h"
+run_status 0 "a logged install" cli --dir="$WORK/logged/" --libraries=none --log="$WORK/log" --no-driver
+log=$WORK/log
+[ "$(head -n 1 "$log")" = "$(printf 'command\t%s\t--dir=%s\t--libraries=none\t--log=%s\t--no-driver' \
+  "$CLI" "$WORK/logged/" "$log")" ] || fail "the log's first line is $(head -n 1 "$log")"
+for line in $'libraries\tnone' "$(printf 'folder\t%s/' "$WORK/logged")" \
+  "$(printf 'detect\tDirectory: %s/' "$WORK/logged")" $'detect\t    Found Arduino 1.6.7' \
+  $'release\t1.6.7' "$(printf 'write\t%s\thardware/tools/pellix.exe' "$(stat -c %s "$TREE/pellix.exe")")" \
+  "$(printf 'write\t%s\thardware/tools/arm/bin/arm-none-eabi-g++.exe' \
+    "$(stat -c %s "$TREE/arm/bin/arm-none-eabi-c++.exe")")" \
+  $'add\t320\tlib/pde.jar\tcc/arduino/packages/MonitorFactory.class' \
+  $'replace\t320\tlib/pde.jar\tprocessing/app/Preferences.class' \
+  $'delete\thardware/pellix/avr/cores/pellix3/core_id.h' $'write\t4\tlib/pellixkit.txt' \
+  $'driver\tskipped\tby request (--no-driver)'; do
+  grep -qxF "$line" "$log" || fail "the log lacks the line: $line"
+done
+[ "$(tail -n 1 "$log")" = "$(printf 'result\t0\tinstalled (and the driver installed, present, or skipped by request)')" ] ||
+  fail "the log's last line is $(tail -n 1 "$log")"
+# Every file the install wrote has its line, and only those.
+sample 1.6.7 "$WORK/pristine"
+files() { (cd "$1" && find . -type f ! -name '*.jar' ! -name '*.lock' | sed 's|^\./||' | sort); }
+comm -23 <(files "$WORK/logged") <(files "$WORK/pristine") >"$WORK/gained"
+grep $'^write\t' "$log" | cut -f3 | sort -u | cmp -s - "$WORK/gained" ||
+  fail "the log's write lines are not the files the folder gained"
+members=$(grep -cE $'^(add|replace)\t' "$log")
+classes=$(cd "$TREE/1.6.7/WINDOWS" && find pde.jar arduino-core.jar -name '*.class' | wc -l)
+[ "$members" = "$classes" ] || fail "the log puts $members jar members, the payload has $classes classes"
+[ "$(grep -vcP '^[a-z]+\t' "$log")" = 0 ] || fail "the log has lines without a key and a tab"
+
+# --- progress -----------------------------------------------------------------
+grep -c '^Installing: [0-9]*0% ([0-9]* of [0-9]* entries)$' "$WORK/err" | grep -qx 10 ||
+  fail "progress into a file is not one line per 10%: $(grep Installing "$WORK/err")"
+sample 1.6.7 "$WORK/terminal"
+script -qec "env -u DISPLAY '$CLI' --dir='$WORK/terminal' --no-driver" /dev/null >"$WORK/tty" ||
+  fail "the install on a terminal failed"
+total=$("$2" list "$TREE" | wc -l)
+grep -q $'\r100%  '"$total/$total"'  pellixkit.txt' "$WORK/tty" || fail "no updating progress line on a terminal"
+! grep -q '^Installing: ' "$WORK/tty" || fail "progress lines on a terminal"
+
+# --- help and version ------------------------------------------------------------
+run_status 0 "--help" cli --help
+grep -q '^  6  another installation into that folder is running$' "$WORK/out" ||
+  fail "--help lacks the exit statuses"
+run_status 0 "--version" cli --version
+grep -q '1\.27' "$WORK/out" || fail "--version does not say 1.27"
+
+finish pellixkit-install

@@ -1,0 +1,118 @@
+// The Arduino folder's install lock between real processes: refused while
+// another process holds it, free again when that process unlocks or dies.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/installer_state.h"
+#include "install/folder_lock.h"
+#include "install/last_error.h"
+#include "tests/support/temp_dir.h"
+
+// A child process that takes the lock of one folder and keeps it until it
+// is killed; unprivileged when asked, so file modes apply.
+class LockHolder {
+public:
+  // @returns 1 if the child holds the lock, else 0
+  int start(const std::string &root, bool unprivileged) {
+    int ready[2];
+    if (pipe(ready) != 0)
+      return 0;
+    fflush(NULL);
+    child_ = fork();
+    if (child_ == 0) {
+      // A group of its own, so that killing it also ends an unprivileged child.
+      setpgid(0, 0);
+      close(ready[0]);
+      auto hold = [&]() {
+        char taken = lock_arduino_folder(root.c_str()) == 0 ? 'y' : 'n';
+        if (write(ready[1], &taken, 1) != 1)
+          return 1;
+        for (;;)
+          pause();
+      };
+      _exit(unprivileged ? run_unprivileged(hold) : hold());
+    }
+    close(ready[1]);
+    char taken = 'n';
+    if (read(ready[0], &taken, 1) != 1)
+      taken = 'n';
+    close(ready[0]);
+    return taken == 'y';
+  }
+  // Ends the child as a crash would: it never unlocks.
+  void kill_child() {
+    if (child_ <= 0)
+      return;
+    kill(-child_, SIGKILL);
+    waitpid(child_, NULL, 0);
+    child_ = -1;
+  }
+  ~LockHolder() { kill_child(); }
+
+private:
+  pid_t child_ = -1;
+};
+
+class FolderLockTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    make_dirs(path("lib"));
+  }
+  void TearDown() override {
+    unlock_arduino_folder();
+    TempDirTest::TearDown();
+  }
+  std::string refusal() const {
+    return "Another installation into \"" + dir() +
+           "\" is running.  Wait for it to finish, then try again.";
+  }
+};
+
+TEST_F(FolderLockTest, AnotherProcessIsRefusedUntilItDies) {
+  LockHolder holder;
+  ASSERT_EQ(holder.start(dir(), false), 1);
+  EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
+  EXPECT_EQ(get_last_error(), refusal());
+  holder.kill_child();
+  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
+}
+
+TEST_F(FolderLockTest, UnlockLetsTheNextInstallerIn) {
+  ASSERT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  LockHolder refused;
+  EXPECT_EQ(refused.start(dir(), false), 0);
+  refused.kill_child();
+  unlock_arduino_folder();
+  LockHolder next;
+  EXPECT_EQ(next.start(dir(), false), 1);
+}
+
+TEST_F(FolderLockTest, AnotherFolderIsNotLocked) {
+  make_dirs(path("other/lib"));
+  LockHolder holder;
+  ASSERT_EQ(holder.start(path("other/"), false), 1);
+  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
+}
+
+TEST_F(FolderLockTest, LockFileThatOnlyItsOwnerMayWriteStillLocks) {
+  // Made by root: the unprivileged installer can only read it.
+  write_file(FOLDER_LOCK_FILE, "");
+  chmod(dir().c_str(), 0755);
+  chmod(path("lib").c_str(), 0755);
+  chmod(path(FOLDER_LOCK_FILE).c_str(), 0644);
+  LockHolder user;
+  ASSERT_EQ(user.start(dir(), true), 1);
+  EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
+}
+
+TEST_F(FolderLockTest, FolderWithoutLibIsTakenWithoutALockFile) {
+  remove_tree(path("lib"));
+  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  EXPECT_EQ(access(path("lib").c_str(), F_OK), -1);
+}
