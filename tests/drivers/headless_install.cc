@@ -20,7 +20,7 @@
 #include "core/installer_state.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
-#include "libraries/library_select.h"
+#include "libraries/library_page.h"
 #include "payload/payload.h"
 
 int main(int argc, char **argv) {
