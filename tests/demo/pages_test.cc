@@ -130,18 +130,24 @@ static const WidgetRow ROWS[] = {
 class PagesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    char home[] = "/tmp/pellixkit-pages-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    setenv("HOME", home, 1);
+    home_ = make_temp_dir("pellixkit-pages-");
+    ASSERT_NE(home_, "");
+    setenv("HOME", home_.c_str(), 1);
     fl_open_display();
     build_main_window();
     state.main_window->show();
   }
 
+  static void TearDownTestSuite() { remove_tree(home_); }
+
   static Fl_Widget *widget(int page, int child) {
     return ((Fl_Group *)state.wizard->child(page))->child(child);
   }
+
+  static std::string home_; // HOME while the window lives
 };
+
+std::string PagesTest::home_;
 
 TEST_F(PagesTest, WindowIsAFixedSizeWizardOfSixPages) {
   EXPECT_STREQ(state.main_window->label(), "Pellixkit 1.27 Installer");
