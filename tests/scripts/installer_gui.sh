@@ -5,6 +5,7 @@
 #   start_installer HOME INSTALLER   starts it with that HOME; sets
 #                                    INSTALLER_PID and WINDOW
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
+#   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
@@ -17,10 +18,13 @@ TITLE="Pellixkit 1.27 Installer"
 
 # Button geometry in the 500x360 window: x y w h.
 declare -A BUTTONS=(
+  [back]="140 323 90 26"
   [next]="240 323 90 26"
   [install]="240 323 90 26"
+  [cancel]="390 323 90 26"
   [done]="390 323 90 26"
   [skip]="320 260 150 26"
+  [path_menu]="32 75 436 30"
 )
 
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come
@@ -57,6 +61,15 @@ wait_usable() {
   local i
   for i in $(seq $((${2:-10} * 10))); do
     button_usable "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_unusable() {
+  local i
+  for i in $(seq $((${2:-10} * 10))); do
+    button_usable "$1" || return 0
     sleep 0.1
   done
   return 1
