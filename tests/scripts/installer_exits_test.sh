@@ -16,13 +16,10 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WOR
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 
+make_sample_home "$HOME_DIR" "$SRC" || exit 1
 # The installer's own temporary folder, apart from the suite's.
 export TMPDIR=$WORK/tmp
-mkdir -p "$TMPDIR" "$HOME_DIR/Documents"
-python3 "$SRC/tools/make_sample_arduino.py" "$SRC/payload/demo" 1.6.7 "$ARDUINO" >/dev/null || {
-  echo "FAIL: make_sample_arduino failed"
-  exit 1
-}
+mkdir -p "$TMPDIR"
 # A folder where a tool must be written: that entry fails, even for root.
 mkdir -p "$ARDUINO/hardware/tools/pellix.exe"
 

@@ -2,6 +2,8 @@
 # as a person would: wait for the window, wait for a button to be usable,
 # click it. Sourced by the GUI script tests and the install benchmark.
 #
+#   make_sample_home HOME SOURCE_DIR a home folder with Documents and a
+#                                    sample Arduino 1.6.7 in Downloads
 #   start_installer HOME INSTALLER   starts it with that HOME; sets
 #                                    INSTALLER_PID and WINDOW
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
@@ -26,6 +28,15 @@ declare -A BUTTONS=(
   [skip]="320 260 150 26"
   [path_menu]="32 75 436 30"
 )
+
+make_sample_home() {
+  mkdir -p "$1/Documents" &&
+    python3 "$2/tools/make_sample_arduino.py" "$2/payload/demo" 1.6.7 \
+      "$1/Downloads/arduino-1.6.7" >/dev/null || {
+    echo "FAIL: no sample Arduino in $1"
+    return 1
+  }
+}
 
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come
 # and go, and the installer then exits at once: such a start is retried.

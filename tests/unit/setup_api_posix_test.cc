@@ -1,12 +1,12 @@
 // The POSIX stand-in for the Windows setup services: INF reading, the INF
 // store, devices, error texts, the private temporary folder, is_admin.
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include <string>
@@ -430,21 +430,6 @@ static int run_then_exit(const std::function<int()> &body) {
   return WEXITSTATUS(status);
 }
 
-// @returns the names in the folder `path`, "." and ".." left out
-static std::vector<std::string> folder_names(const std::string &path) {
-  std::vector<std::string> names;
-  DIR *listing = opendir(path.c_str());
-  if (!listing)
-    return names;
-  while (struct dirent *entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..")
-      names.push_back(name);
-  }
-  closedir(listing);
-  return names;
-}
-
 TEST_F(SetupApiTest, TemporaryFolderGoesWithEverythingInItWhenTheProcessExits) {
   write_file("outside/keep", "kept");
   int status = run_then_exit([this] {
@@ -458,7 +443,8 @@ TEST_F(SetupApiTest, TemporaryFolderGoesWithEverythingInItWhenTheProcessExits) {
     return symlink(path("outside").c_str(), path(made + "link").c_str()) == 0 ? 0 : 3;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(folder_names(path("tmp")), std::vector<std::string>{});
+  for (const auto &left : std::filesystem::directory_iterator(path("tmp")))
+    ADD_FAILURE() << left.path() << " is left";
   EXPECT_EQ(read_file("outside/keep"), "kept");
 }
 
