@@ -12,6 +12,8 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Wizard.H>
 
 #include "core/installer_state.h"
@@ -73,5 +75,7 @@ void install_failed(void *) {
   unlock_arduino_folder();
   state.copy_cancel_button->activate();
   state.copy_status_box->label("ERROR !!!");
-  state.copy_file_box->label(install_advice());
+  state.copy_file_box->hide();
+  state.copy_failure_text->text(install_advice());
+  state.copy_failure_view->show();
 }

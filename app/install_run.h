@@ -18,8 +18,9 @@ void install_step(void *);
 // Timer after the last entry: releases the folder and moves on to the finished page.
 void install_finish(void *);
 
-// Timer after a failed entry: releases the folder, shows "ERROR !!!" and the
-// failure text, and leaves only "Cancel" usable.
+// Timer after a failed entry: releases the folder, shows "ERROR !!!" and, in
+// the file name's place, the failure text in a view that scrolls; leaves
+// only "Cancel" usable.
 void install_failed(void *);
 
 #endif

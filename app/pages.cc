@@ -13,6 +13,8 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <stdio.h>
 
 #include "app/help_window.h"
@@ -179,6 +181,17 @@ static void build_copy_page(void) {
   state.copy_file_box->labelsize(12);
   state.copy_file_box->align(MULTILINE_ALIGN);
   state.copy_file_box->label("");
+  // The failure text runs longer than the box holds: a read-only view that
+  // wraps and scrolls takes the box's place when a run fails.
+  state.copy_failure_text = new Fl_Text_Buffer();
+  state.copy_failure_view = new Fl_Text_Display(64, 136, 372, 160);
+  state.copy_failure_view->box(FL_FLAT_BOX);
+  state.copy_failure_view->color(FL_BACKGROUND_COLOR);
+  state.copy_failure_view->textfont(FL_HELVETICA);
+  state.copy_failure_view->textsize(12);
+  state.copy_failure_view->buffer(state.copy_failure_text);
+  state.copy_failure_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  state.copy_failure_view->hide();
   state.copy_back_button = bottom_button(BACK_X, "Back", on_back);
   state.install_button = bottom_button(NEXT_X, "Install", on_install);
   state.copy_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);

@@ -52,16 +52,6 @@ void on_folder_browser(Fl_Widget *, void *) {
   test_selected_folder();
 }
 
-void on_path_menu(Fl_Widget *, void *) {
-  const char *text = state.path_choice->text();
-  if (!text || strcmp(text, ALL_DRIVES) == 0)
-    text = "";
-  snprintf(state.browse_dir, sizeof state.browse_dir, "%s", text);
-  snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", state.browse_dir);
-  list_browse_dir();
-  test_selected_folder();
-}
-
 void filter_browser(void) {
   int lines = state.folder_browser->size();
   for (int line = 1; line <= lines;) {
@@ -77,15 +67,38 @@ void filter_browser(void) {
   }
 }
 
-// Menu labels read "/" as a submenu separator and "&" and "_" as markup,
-// so each of them, and the backslash itself, is escaped.
+// Writes `text` into `label`, a buffer twice its size, in the form a menu draws as
+// `text` itself: menus read "&" as a shortcut marker and "@" as the start of
+// a symbol, and draw "&&" and "@@" as one "&" and one "@".
 static void escape_menu_label(char *label, const char *text) {
   for (; *text; text++) {
-    if (strchr("/&\\_", *text))
-      *label++ = '\\';
+    if (*text == '&' || *text == '@')
+      *label++ = *text;
     *label++ = *text;
   }
   *label = '\0';
+}
+
+// Undoes escape_menu_label: the folder text of `label` into `text`, a buffer
+// of `size` bytes, cut to fit.
+static void unescape_menu_label(char *text, size_t size, const char *label) {
+  size_t used = 0;
+  for (; *label && used + 1 < size; label++) {
+    if ((*label == '&' || *label == '@') && label[1] == *label)
+      label++;
+    text[used++] = *label;
+  }
+  text[used] = '\0';
+}
+
+void on_path_menu(Fl_Widget *, void *) {
+  const char *label = state.path_choice->text();
+  if (!label || strcmp(label, ALL_DRIVES) == 0)
+    label = "";
+  unescape_menu_label(state.browse_dir, sizeof state.browse_dir, label);
+  snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", state.browse_dir);
+  list_browse_dir();
+  test_selected_folder();
 }
 
 void rebuild_path_menu(void) {
@@ -95,7 +108,10 @@ void rebuild_path_menu(void) {
   snprintf(folder, sizeof folder, "%s", state.browse_dir);
   for (;;) {
     escape_menu_label(label, folder);
-    state.path_choice->add(label[0] ? label : ALL_DRIVES, 0, on_path_menu, NULL, 0);
+    // add() would read "/" as a submenu separator, "\\" as an escape and a
+    // leading "_" as a divider; replace() keeps the label as it is given.
+    int item = state.path_choice->add("", 0, on_path_menu, NULL, 0);
+    state.path_choice->replace(item, label[0] ? label : ALL_DRIVES);
     if (!folder[0]) {
       state.path_choice->value(0);
       return;

@@ -107,7 +107,12 @@ int shell_folder_path(int csidl, char *buffer) {
   for (const ShellFolder &folder : shell_folders) {
     if (folder.csidl != csidl)
       continue;
-    if (!stand_in_path(&folder, buffer) || !dir_exists(buffer)) {
+    // A user folder is given as named even when it does not exist: many
+    // Linux homes have a Downloads folder but no Documents folder, and the
+    // search forms Downloads from the Documents path. The search tests every
+    // folder it uses.
+    int needs_folder = folder.fixed_path != NULL;
+    if (!stand_in_path(&folder, buffer) || (needs_folder && !dir_exists(buffer))) {
       buffer[0] = '\0';
       return 0;
     }

@@ -24,7 +24,9 @@ extern const char system_drive_root[];
 
 // Writes the path of folder `csidl` (one of the above) into `buffer`
 // (260 bytes), in the platform's own form and without a trailing separator.
-// A folder that does not exist is not given.
+// The folder need not exist: the POSIX stand-in gives the Documents and
+// Desktop folders as the user-dirs name them, existing or not, and gives a
+// missing fixed folder as none. Callers test the folders they use.
 // @returns 1 if the folder was given, 0 if there is none
 int shell_folder_path(int csidl, char *buffer);
 

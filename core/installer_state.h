@@ -18,6 +18,7 @@ class Fl_Group;
 class Fl_Progress;
 class Fl_Round_Button;
 class Fl_Text_Buffer;
+class Fl_Text_Display;
 class Fl_Window;
 class Fl_Wizard;
 class png_image;
@@ -65,7 +66,9 @@ struct InstallerState {
   char *library_text;                   // heap copy of the description shown, or null
   Fl_Box *copy_status_box;              // copy page: status label
   Fl_Progress *copy_progress;           // copy page: entries handled so far
-  Fl_Box *copy_file_box;                // copy page: file name, or the failure text
+  Fl_Box *copy_file_box;                // copy page: file name during the run
+  Fl_Text_Display *copy_failure_view;   // copy page: the failure text, in the file box's place
+  Fl_Text_Buffer *copy_failure_text;    // the text copy_failure_view shows
   Fl_Button *copy_back_button;          // copy page: "Back"
   Fl_Button *install_button;            // copy page: "Install"
   Fl_Button *copy_cancel_button;        // copy page: "Cancel"

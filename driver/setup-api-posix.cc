@@ -1,9 +1,10 @@
 // setup-api-posix.cc -- POSIX stand-in for the Windows kernel services the driver code uses
 //
 // Error codes and their texts, the simulated system's folder, and a
-// temporary folder private to the process.
+// temporary folder private to the process, removed when the process exits.
 
 #include <errno.h>
+#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,6 +94,9 @@ DWORD FormatMessageA(DWORD dwFlags, const void *, DWORD dwMessageId, DWORD, char
 
 // The process's private temporary folder, "" until made.
 static char temp_folder[1024];
+// The process that made temp_folder, the only one to remove it: a forked
+// child inherits its name, but the folder stays its parent's.
+static pid_t temp_folder_owner;
 
 // A folder someone else could have swapped or planted is not ours any more.
 static int temp_folder_usable(void) {
@@ -100,6 +104,21 @@ static int temp_folder_usable(void) {
   if (!temp_folder[0] || lstat(temp_folder, &info) != 0)
     return 0;
   return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  remove(path); // at exit there is no one left to tell
+  return 0;
+}
+
+// The folder goes when the process exits, with everything written there, so
+// that runs leave nothing behind. Only a folder that is still ours is
+// removed, and links in it are removed, never followed.
+static void remove_temp_folder(void) {
+  if (getpid() != temp_folder_owner || !temp_folder_usable())
+    return;
+  nftw(temp_folder, remove_entry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+  temp_folder[0] = 0;
 }
 
 // Windows hands every user a private temporary folder; the shared /tmp is
@@ -119,6 +138,9 @@ DWORD GetTempPathA(DWORD nBufferLength, char *lpBuffer) {
       return simulated_fail(simulated_error_from_errno(errno));
     memcpy(temp_folder, made, n);
     memcpy(temp_folder + n, "/", 2);
+    if (!temp_folder_owner)
+      atexit(remove_temp_folder);
+    temp_folder_owner = getpid();
   }
   size_t length = strlen(temp_folder);
   if (!lpBuffer || length >= nBufferLength)

@@ -6,16 +6,28 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
+# First the packages, so that the virtual display offered below is there.
+"$top/scripts/setup.sh"
+
+# Prints the words as one shell command line, quoting those that need it.
+shell_line() {
+  local word line=
+  for word in "$@"; do
+    [[ $word =~ ^[-A-Za-z0-9_./:=+@]+$ ]] || word="'${word//\'/\'\\\'\'}'"
+    line+="${line:+ }$word"
+  done
+  printf '%s\n' "$line"
+}
+
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<MSG
 There is no X display (DISPLAY is not set), so the installer's window
 cannot be shown. Run it on a desktop, or under a virtual display:
-  xvfb-run -a $0
+  $(shell_line xvfb-run -a -s "-screen 0 1024x768x24" "$top/scripts/run.sh" "$@")
 MSG
   exit 1
 fi
 
-"$top/scripts/setup.sh"
 "$top/scripts/build.sh" "$top/build" --target pellixkit-installer
 
 home="$top/build/demo-home"

@@ -15,6 +15,10 @@ run_suite() {
      ctest --output-on-failure --timeout 600)
 }
 
+corpora=$(cd "$top/.." && pwd)/shared/testdata
+[ -d "$corpora" ] ||
+  echo "The PNG corpus folder $corpora is missing: the tests that read it are skipped."
+
 run_suite "$top/build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \

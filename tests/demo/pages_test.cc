@@ -21,15 +21,18 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
+#include <FL/fl_draw.H>
 
 #include <string>
 
 #include "app/help_window.h"
+#include "app/install_run.h"
 #include "app/navigation.h"
 #include "app/pages.h"
 #include "app/startup.h"
 #include "core/installer_state.h"
 #include "driver/driver_page.h"
+#include "install/version_marker.h"
 #include "payload/payload.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,7 +40,7 @@
 void fl_open_display();
 
 enum { ANY = -1 };
-enum Shown { ACTIVE, INACTIVE, HIDDEN };
+enum Shown { ACTIVE, INACTIVE, HIDDEN, HIDDEN_ACTIVE };
 enum Place { AT, CENTRED_ON };
 
 // One widget of a page, in creation order. A label box made to fit its
@@ -111,9 +114,10 @@ static const WidgetRow ROWS[] = {
   {4, 6, AT, 64, 80, ANY, ANY, "Click Install to begin", ACTIVE, false},
   {4, 7, AT, 64, 105, 372, 25, NULL, ACTIVE, false},
   {4, 8, AT, 64, 136, 372, 160, "", ACTIVE, false},
-  {4, 9, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {4, 10, AT, 240, 323, 90, 26, "Install", ACTIVE, false},
-  {4, 11, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {4, 9, AT, 64, 136, 372, 160, NULL, HIDDEN_ACTIVE, false},
+  {4, 10, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
+  {4, 11, AT, 240, 323, 90, 26, "Install", ACTIVE, false},
+  {4, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
   // finished
   {5, 0, AT, 5, 65, 490, 242, NULL, ACTIVE, true},
   {5, 2, AT, 10, 6, ANY, ANY, "Finished", ACTIVE, false},
@@ -130,18 +134,30 @@ static const WidgetRow ROWS[] = {
 class PagesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    char home[] = "/tmp/pellixkit-pages-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    setenv("HOME", home, 1);
+    home_ = make_temp_dir("pellixkit-pages-");
+    ASSERT_NE(home_, "");
+    setenv("HOME", home_.c_str(), 1);
     fl_open_display();
     build_main_window();
     state.main_window->show();
   }
 
+  static void TearDownTestSuite() { remove_tree(home_); }
+
+  // Lets the window map and draw what changed.
+  static void settle() {
+    for (int i = 0; i < 10; i++)
+      Fl::wait(0.01);
+  }
+
   static Fl_Widget *widget(int page, int child) {
     return ((Fl_Group *)state.wizard->child(page))->child(child);
   }
+
+  static std::string home_; // HOME while the window lives
 };
+
+std::string PagesTest::home_;
 
 TEST_F(PagesTest, WindowIsAFixedSizeWizardOfSixPages) {
   EXPECT_STREQ(state.main_window->label(), "Pellixkit 1.27 Installer");
@@ -174,8 +190,8 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
     if (row.label) {
       EXPECT_STREQ(w->label() ? w->label() : "", row.label) << where;
     }
-    EXPECT_EQ(w->active() != 0, row.shown == ACTIVE) << where;
-    EXPECT_EQ(w->visible() != 0, row.shown != HIDDEN) << where;
+    EXPECT_EQ(w->active() != 0, row.shown == ACTIVE || row.shown == HIDDEN_ACTIVE) << where;
+    EXPECT_EQ(w->visible() != 0, row.shown == ACTIVE || row.shown == INACTIVE) << where;
     if (row.image) {
       EXPECT_TRUE(w->image() && w->image()->w() > 0) << where;
     }
@@ -188,7 +204,8 @@ TEST_F(PagesTest, StoredWidgetsAreThoseOfTheirPages) {
   EXPECT_EQ(state.folder_next_button, widget(2, 10));
   EXPECT_EQ(state.library_browser, widget(3, 7));
   EXPECT_EQ(state.copy_status_box, widget(4, 6));
-  EXPECT_EQ(state.install_button, widget(4, 10));
+  EXPECT_EQ(state.copy_failure_view, widget(4, 9));
+  EXPECT_EQ(state.install_button, widget(4, 11));
   EXPECT_EQ(state.copy_progress->maximum(), (float)payload.count);
   EXPECT_EQ(state.copy_progress->value(), 0);
   // The status label keeps the width measured for its longest text.
@@ -240,6 +257,59 @@ TEST_F(PagesTest, HelpWindowIsBuiltOnceAndFollowsTheLog) {
   show_help(NULL, NULL);
   EXPECT_TRUE(first->visible());
   hide_help(NULL, NULL);
+}
+
+// The longest failure text: a message of the most the error buffer holds,
+// in words and in one long path, with every paragraph of advice.
+TEST_F(PagesTest, FailureTextIsReadableInWholeWithinItsPlace) {
+  static const std::string LONG_WORDS =
+      "Unable to write file " + std::string(200, 'p') + ": " + std::string(300, 'w');
+  static const std::string WORDS = "Unable to write a file in this folder, because ";
+  std::string words;
+  while (words.size() + WORDS.size() < LAST_ERROR_SIZE)
+    words += WORDS;
+  for (const std::string &message : {LONG_WORDS, words}) {
+    snprintf(state.last_error, sizeof state.last_error, "%s", message.c_str());
+    state.antivirus_hint = 1;
+    state.wizard->value(state.wizard->child(4));
+    install_failed(NULL);
+    settle();
+    Fl_Text_Display *view = state.copy_failure_view;
+    std::string advice = install_advice();
+    char *text = state.copy_failure_text->text();
+    EXPECT_EQ(std::string(text), advice);
+    free(text);
+    EXPECT_TRUE(view->visible());
+    EXPECT_FALSE(state.copy_file_box->visible());
+
+    // Drawn as labels were, the text needs more than the box: the view
+    // scrolls instead, and draws nothing outside the box.
+    fl_font(FL_HELVETICA, 12);
+    int w = view->w(), h = 0;
+    fl_measure(advice.c_str(), w, h, 0);
+    EXPECT_GT(h, view->h()) << "the text fits the box: this test shows nothing";
+    EXPECT_EQ(view->x(), 64);
+    EXPECT_EQ(view->y(), 136);
+    EXPECT_EQ(view->w(), 372);
+    EXPECT_EQ(view->h(), 160);
+    EXPECT_LE(view->y() + view->h(), 312) << "the footer rule";
+    bool scrollbar = false;
+    for (int i = 0; i < view->children(); i++)
+      scrollbar |= view->child(i)->visible() && view->child(i)->h() > view->child(i)->w();
+    EXPECT_TRUE(scrollbar);
+
+    // Every line can be brought into the view; none is wider than it.
+    int x = 0, y = 0;
+    EXPECT_TRUE(view->position_to_xy(0, &x, &y));
+    view->insert_position(state.copy_failure_text->length());
+    view->show_insert_position();
+    settle();
+    EXPECT_TRUE(view->position_to_xy(state.copy_failure_text->length() - 1, &x, &y));
+    EXPECT_LE(y + fl_height(), view->y() + view->h());
+    EXPECT_LE(x, view->x() + view->w());
+    view->scroll(0, 0);
+  }
+  state.wizard->value(state.welcome_page);
 }
 
 TEST_F(PagesTest, CancelEndsTheProcessWithStatusZero) {

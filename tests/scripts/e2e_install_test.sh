@@ -2,7 +2,8 @@
 # sample Arduino 1.6.7, clicked through every page as a person would, must
 # install the demo payload into that folder: files with the payload's bytes,
 # jars patched member by member and still valid, obsolete core files gone,
-# the version marker last, and exit status 0 after "Done".
+# the version marker last, and exit status 0 after "Done", leaving nothing
+# in the temporary folder.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash e2e_install_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
@@ -19,11 +20,10 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WOR
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 
-mkdir -p "$HOME_DIR/Documents"
-python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" || {
-  echo "FAIL: make_sample_arduino failed"
-  exit 1
-}
+make_sample_home "$HOME_DIR" "$SRC" || exit 1
+# The installer's own temporary folder, apart from the suite's.
+export TMPDIR=$WORK/tmp
+mkdir -p "$TMPDIR"
 # What an earlier Pellixkit left behind that this one removes.
 obsolete=$(cd "$TREE" && grep -rlF '// this file no longer used' cores | sed 's|^cores/||')
 for name in $obsolete; do
@@ -50,6 +50,7 @@ click done
 wait_exit 10 || fail "the installer did not end after \"Done\""
 [ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none}, want 0"
 INSTALLER_PID=
+[ -z "$(ls -A "$TMPDIR")" ] || fail "the installer left $(ls -A "$TMPDIR") in its temporary folder"
 
 # Destinations for 1.6.7 with the demo entry whose bytes each must hold.
 while read -r dest entry; do

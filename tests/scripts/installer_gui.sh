@@ -2,9 +2,12 @@
 # as a person would: wait for the window, wait for a button to be usable,
 # click it. Sourced by the GUI script tests and the install benchmark.
 #
+#   make_sample_home HOME SOURCE_DIR a home folder with Documents and a
+#                                    sample Arduino 1.6.7 in Downloads
 #   start_installer HOME INSTALLER   starts it with that HOME; sets
 #                                    INSTALLER_PID and WINDOW
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
+#   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
@@ -17,12 +20,24 @@ TITLE="Pellixkit 1.27 Installer"
 
 # Button geometry in the 500x360 window: x y w h.
 declare -A BUTTONS=(
+  [back]="140 323 90 26"
   [next]="240 323 90 26"
   [install]="240 323 90 26"
+  [cancel]="390 323 90 26"
   [done]="390 323 90 26"
   [skip]="320 260 150 26"
   [none]="120 74 90 16"
+  [path_menu]="32 75 436 30"
 )
+
+make_sample_home() {
+  mkdir -p "$1/Documents" &&
+    python3 "$2/tools/make_sample_arduino.py" "$2/payload/demo" 1.6.7 \
+      "$1/Downloads/arduino-1.6.7" >/dev/null || {
+    echo "FAIL: no sample Arduino in $1"
+    return 1
+  }
+}
 
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come
 # and go, and the installer then exits at once: such a start is retried.
@@ -58,6 +73,15 @@ wait_usable() {
   local i
   for i in $(seq $((${2:-10} * 10))); do
     button_usable "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_unusable() {
+  local i
+  for i in $(seq $((${2:-10} * 10))); do
+    button_usable "$1" || return 0
     sleep 0.1
   done
   return 1

@@ -28,7 +28,6 @@ protected:
   void TearDown() override {
     forget_driver_package();
     unsetenv("PELLIXKIT_SIMULATED_WINDOWS");
-    unsetenv("TMPDIR");
     TempDirTest::TearDown();
   }
 

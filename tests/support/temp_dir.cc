@@ -31,15 +31,31 @@ std::string detection_log_text(void) {
   return copy;
 }
 
+std::string make_temp_dir(const std::string &prefix) {
+  const char *parent = getenv("TMPDIR");
+  std::string templ =
+      std::string(parent && parent[0] == '/' ? parent : "/tmp") + "/" + prefix + "XXXXXX";
+  if (!mkdtemp(&templ[0]))
+    return "";
+  return templ + "/";
+}
+
 void TempDirTest::SetUp() {
   reset_installer_state();
-  char templ[] = "/tmp/pellixkit-test-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  chmod(templ, 0755);
-  dir_ = std::string(templ) + "/";
+  const char *tmpdir = getenv("TMPDIR");
+  had_tmpdir_ = tmpdir != nullptr;
+  saved_tmpdir_ = tmpdir ? tmpdir : "";
+  dir_ = make_temp_dir("pellixkit-test-");
+  ASSERT_NE(dir_, "");
+  chmod(dir_.c_str(), 0755);
 }
 
 void TempDirTest::TearDown() {
+  // Tests point TMPDIR into their folder; the next test starts from the suite's.
+  if (had_tmpdir_)
+    setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
   if (!dir_.empty())
     remove_tree(dir_);
 }

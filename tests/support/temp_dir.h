@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-// Each test gets a zeroed InstallerState and its own empty folder, removed
-// afterwards. dir() ends with "/", as the installer's folder texts do.
+// Each test gets a zeroed InstallerState and its own empty folder in the
+// temporary folder, removed afterwards, and TMPDIR as it found it when it
+// ends. dir() ends with "/", as the installer's folder texts do.
 class TempDirTest : public ::testing::Test {
 protected:
   void SetUp() override;
@@ -25,7 +26,14 @@ protected:
 
 private:
   std::string dir_;
+  std::string saved_tmpdir_; // TMPDIR when the test began
+  bool had_tmpdir_ = false;  // TMPDIR was set then
 };
+
+// Makes a fresh folder named `prefix` and six random characters in the
+// temporary folder (TMPDIR, else /tmp).
+// @returns its path, ending with "/", or "" when it could not be made
+std::string make_temp_dir(const std::string &prefix);
 
 // @returns the text of the detection log, which must exist
 std::string detection_log_text(void);

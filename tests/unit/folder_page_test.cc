@@ -1,12 +1,17 @@
 // The folder chooser driven through its callbacks: selecting, entering,
 // the path menu, hidden folders, and Next following each test.
 
+// The test framework comes before FLTK's device header, whose X11 headers
+// define names such as None that clash with it.
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <string.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Device.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Window.H>
@@ -19,6 +24,29 @@
 #include "core/installer_state.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
+
+// Keeps the text the menu draws: what is left of a label once "&" markers
+// are taken out (an underline is drawn as "_") and "@" symbols are cut off
+// to be drawn as shapes.
+class TextRecorder : public Fl_Xlib_Graphics_Driver {
+public:
+  using Fl_Xlib_Graphics_Driver::draw;
+  void draw(const char *str, int n, int x, int y) override {
+    text.append(str, n);
+    Fl_Xlib_Graphics_Driver::draw(str, n, x, y);
+  }
+  std::string text;
+};
+
+struct RecordingSurface : Fl_Surface_Device {
+  explicit RecordingSurface(Fl_Graphics_Driver *driver) : Fl_Surface_Device(driver) {}
+};
+
+// The path menu, with its own drawing of the chosen item within reach.
+struct PathChoice : Fl_Choice {
+  PathChoice(int x, int y, int w, int h) : Fl_Choice(x, y, w, h) {}
+  using Fl_Choice::draw;
+};
 
 class FolderPageTest : public TempDirTest {
 protected:
@@ -34,7 +62,7 @@ protected:
     write_file("a&b_c/lib/version.txt", "1.6.7\n");
 
     window_ = new Fl_Window(500, 360);
-    state.path_choice = new Fl_Choice(32, 75, 436, 30);
+    state.path_choice = new PathChoice(32, 75, 436, 30);
     state.folder_browser = new Fl_File_Browser(32, 112, 436, 186);
     state.folder_browser->type(FL_HOLD_BROWSER);
     state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
@@ -77,6 +105,27 @@ protected:
     state.folder_browser->value(line);
     Fl::event_clicks(twice ? 1 : 0);
     on_folder_browser(state.folder_browser, NULL);
+  }
+
+  // @returns the text drawn for path menu item `index`, as an item of the
+  // opened menu and as the chosen item in the closed menu, when both agree;
+  // else both, to show the difference
+  std::string drawn_item(int index) {
+    window_->show();
+    window_->make_current();
+    Fl_Surface_Device *display = Fl_Surface_Device::surface();
+    TextRecorder recorder;
+    RecordingSurface surface(&recorder);
+    surface.set_current();
+    state.path_choice->menu()[index].draw(32, 75, 436, 30, state.path_choice, 0);
+    std::string opened = recorder.text;
+    recorder.text.clear();
+    int chosen = state.path_choice->value();
+    state.path_choice->value(index);
+    ((PathChoice *)state.path_choice)->draw();
+    state.path_choice->value(chosen);
+    display->set_current();
+    return opened == recorder.text ? opened : opened + " | closed: " + recorder.text;
   }
 
   std::string parent() const {
@@ -124,26 +173,48 @@ TEST_F(FolderPageTest, DoubleClickEntersTheFolderWhichStaysSelected) {
 }
 
 TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
-  browse(dir() + "a&b_c/");
+  browse(dir() + "other/");
   std::vector<std::string> items;
   for (int i = 0; i < state.path_choice->size() - 1; i++)
-    items.push_back(state.path_choice->text(i));
-  ASSERT_GE(items.size(), 3u);
-  EXPECT_EQ(items[0], dir() + "a&b_c/");
+    items.push_back(drawn_item(i));
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_EQ(items[0], dir() + "other/");
   EXPECT_EQ(items[1], dir());
   EXPECT_EQ(items[items.size() - 2], "/");
   EXPECT_EQ(items.back(), "[All Drives]");
   EXPECT_EQ(state.path_choice->value(), 0);
 
-  // Choosing the folder whose name holds "&" and "_" browses it.
-  browse(dir() + "a&b_c/lib/");
+  // Choosing a higher folder lists it; the menu keeps the deeper folder
+  // until the next double-click.
   state.path_choice->value(1);
   on_path_menu(state.path_choice, NULL);
-  EXPECT_EQ(state.browse_dir, dir() + "a&b_c/");
-  EXPECT_EQ(state.arduino_dir, dir() + "a&b_c/");
+  EXPECT_EQ(state.browse_dir, dir());
+  EXPECT_EQ(state.arduino_dir, dir());
+  EXPECT_NE(line_of("other/"), 0);
+  EXPECT_EQ(drawn_item(0), dir() + "other/");
+}
+
+// Whatever a folder's name holds, the menu draws it as it is, and choosing
+// it lists that very folder.
+TEST_F(FolderPageTest, PathMenuShowsAndBrowsesEveryFolderNameAsItIs) {
+  static const char *const NAMES[] = {
+      "R&D_x",       "me@corp",           "@home",   "end@", "&", "&&", "a@@b", "_lead", "b\\s",
+      "two  spaces", "na\u00efve \u2713", "x&y@z_w", "a&b_c"};
+  for (const char *name : NAMES) {
+    std::string folder = dir() + name + "/";
+    make_dirs(folder + "sub");
+    browse(folder + "sub/");
+    EXPECT_EQ(drawn_item(0), folder + "sub/") << name;
+    EXPECT_EQ(drawn_item(1), folder) << name;
+
+    state.path_choice->value(1);
+    on_path_menu(state.path_choice, NULL);
+    EXPECT_EQ(state.browse_dir, folder) << name;
+    EXPECT_EQ(state.arduino_dir, folder) << name;
+    EXPECT_NE(line_of("sub/"), 0) << name;
+  }
+  // The fixture's "a&b_c" holds an Arduino: choosing it tests that folder.
   EXPECT_TRUE(state.folder_next_button->active());
-  // The menu keeps the deeper folder until the next double-click.
-  EXPECT_EQ(std::string(state.path_choice->text(0)), dir() + "a&b_c/lib/");
 }
 
 TEST_F(FolderPageTest, AllDrivesListsTheMountedFileSystems) {

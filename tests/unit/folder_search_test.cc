@@ -111,7 +111,22 @@ TEST_F(FolderSearchTest, ProposesTheFirstRecognisedCandidate) {
        {},
        nullptr,
        "home/Documents/"},
+      {"no Documents folder: Downloads beside where it would be still searched",
+       {{"home/Downloads/arduino-1.6.7/", "1.6.7", nullptr}},
+       {},
+       nullptr,
+       "home/Downloads/arduino-1.6.7/"},
+      {"no Documents folder named by user-dirs: Downloads beside it, then Desktop",
+       {{"home/Desktop/arduino/", "1.6.7", nullptr}},
+       {"home/Downloads"},
+       "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n",
+       "home/Desktop/arduino/"},
       {"no Arduino and no Documents: the drive root", {}, {"home/Desktop"}, nullptr, "/"},
+      {"no Arduino, Documents named but missing: the drive root",
+       {},
+       {"home/Downloads"},
+       "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n",
+       "/"},
   };
   int row = 0;
   for (const SearchCase &c : cases) {
@@ -176,7 +191,7 @@ struct ShellCase {
   const char *expected; // below the world, or null when the shell gives none
 };
 
-TEST_F(FolderSearchTest, StandInsFollowUserDirsAndExistence) {
+TEST_F(FolderSearchTest, StandInsFollowUserDirsAndFixedFoldersExistence) {
   const ShellCase cases[] = {
       {"no user-dirs: $HOME/Documents", nullptr, "home/Documents", CSIDL_PERSONAL,
        "home/Documents"},
@@ -200,9 +215,10 @@ TEST_F(FolderSearchTest, StandInsFollowUserDirsAndExistence) {
       {"value neither under $HOME nor absolute is ignored",
        "XDG_DOCUMENTS_DIR=\"Docs\"\nXDG_DOCUMENTS_DIR=\"$HOMEX/Docs\"\n", "home/Documents",
        CSIDL_PERSONAL, "home/Documents"},
-      {"named folder missing", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", "home/Documents",
-       CSIDL_PERSONAL, nullptr},
-      {"default folder missing", nullptr, "home/Desktop", CSIDL_PERSONAL, nullptr},
+      {"named user folder missing: given as named", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n",
+       "home/Documents", CSIDL_PERSONAL, "home/Gone"},
+      {"default user folder missing: given all the same", nullptr, "home/Desktop", CSIDL_PERSONAL,
+       "home/Documents"},
       {"32-bit program files", nullptr, "root/opt", CSIDL_PROGRAM_FILESX86, "root/opt"},
       {"program files", nullptr, "root/usr/share", CSIDL_PROGRAM_FILES, "root/usr/share"},
       {"program files missing", nullptr, "root/opt", CSIDL_PROGRAM_FILES, nullptr},

@@ -1,7 +1,12 @@
 // The install run driven through its callbacks and timers: progress, file
 // names, failure on the first entry and on entry k, success.
 
+// The test framework comes before FLTK, whose X11 headers (through the
+// text display) define names such as None that clash with it.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -11,6 +16,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
@@ -40,6 +47,10 @@ protected:
     state.copy_status_box = new Fl_Box(64, 80, 300, 20, "Click Install to begin");
     state.copy_progress = new Fl_Progress(64, 105, 372, 25);
     state.copy_file_box = new Fl_Box(64, 136, 372, 160, "");
+    state.copy_failure_text = new Fl_Text_Buffer();
+    state.copy_failure_view = new Fl_Text_Display(64, 136, 372, 160);
+    state.copy_failure_view->buffer(state.copy_failure_text);
+    state.copy_failure_view->hide();
     state.copy_back_button = new Fl_Button(140, 323, 90, 26, "Back");
     state.install_button = new Fl_Button(240, 323, 90, 26, "Install");
     state.copy_cancel_button = new Fl_Button(390, 323, 90, 26, "Cancel");
@@ -53,6 +64,7 @@ protected:
 
   void TearDown() override {
     delete window_;
+    delete state.copy_failure_text;
     TempDirTest::TearDown();
   }
 
@@ -74,7 +86,11 @@ protected:
     EXPECT_EQ(state.install_index, k);
     EXPECT_EQ(state.copy_progress->value(), (float)k);
     EXPECT_STREQ(state.copy_status_box->label(), "ERROR !!!");
-    std::string shown = state.copy_file_box->label();
+    EXPECT_FALSE(state.copy_file_box->visible());
+    EXPECT_TRUE(state.copy_failure_view->visible());
+    char *text = state.copy_failure_text->text();
+    std::string shown = text;
+    free(text);
     EXPECT_EQ(shown.rfind(get_last_error(), 0), 0u) << shown;
     EXPECT_NE(shown.find("Please make sure you do not have a copy of Arduino running"),
               std::string::npos);

@@ -18,8 +18,8 @@
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
-// 32x32 picture.
-static const std::string PICTURE = PELLIXKIT_SHARED_DIR "/testdata/pngsuite/basn2c08.png";
+// 220x56 picture.
+static const std::string PICTURE = PELLIXKIT_SOURCE_DIR "/payload/demo/libraries/Bounce.png";
 
 struct ClickableBrowser : Fl_Check_Browser {
   ClickableBrowser(int x, int y, int w, int h) : Fl_Check_Browser(x, y, w, h) {}
@@ -112,7 +112,7 @@ TEST_F(LibraryPageTest, DetailsFollowThePictureHeight) {
     int picture_h;
     size_t text_len;
   } rows[] = {
-      {0, "Alpha", 32, strlen("Alpha drives things.")}, {1, "Beta", 0, 1023}, {2, "Gamma", 0, 0}};
+      {0, "Alpha", 56, strlen("Alpha drives things.")}, {1, "Beta", 0, 1023}, {2, "Gamma", 0, 0}};
   for (const Row &row : rows) {
     show_library(row.index);
     EXPECT_STREQ(state.library_name_box->label(), row.name);

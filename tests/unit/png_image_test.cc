@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -76,13 +77,39 @@ static bool has_trns(const std::string &name) {
   return name.find("ftb") != std::string::npos || name.find("ftp1") != std::string::npos;
 }
 
-class PngSuiteTest : public ::testing::Test {
+// The PNG corpora come beside the repository, in ../shared/testdata/; a
+// clone on its own has none, and the tests that read them are skipped.
+class PngCorpusTest : public ::testing::Test {
+protected:
+  void require(const std::string &dir) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+      GTEST_SKIP() << "the PNG corpus folder " << dir << " is missing";
+  }
+};
+
+// Tests that read single PngSuite files.
+class PngImageTest : public PngCorpusTest {
+protected:
+  void SetUp() override { require(suite_dir); }
+};
+
+// Tests over every PngSuite file.
+class PngSuiteTest : public PngImageTest {
 protected:
   void SetUp() override {
+    PngImageTest::SetUp();
+    if (IsSkipped())
+      return;
     names = payload_from_dir(suite_dir);
     ASSERT_GT(names.size(), 50u) << "PngSuite not found in " << suite_dir;
   }
   std::vector<std::string> names;
+};
+
+class PngCrasherTest : public PngCorpusTest {
+protected:
+  void SetUp() override { require(crasher_dir); }
 };
 
 TEST_F(PngSuiteTest, DepthFollowsColourTypeAndTransparency) {
@@ -172,7 +199,7 @@ TEST_F(PngSuiteTest, PixelsMatchLibpngSimplifiedReader) {
   EXPECT_GT(compared, 20);
 }
 
-TEST(PngImageTest, IndexOutsideTheTableGivesAnEmptyImage) {
+TEST_F(PngImageTest, IndexOutsideTheTableGivesAnEmptyImage) {
   payload_set({{"pic.png", file_bytes(suite_dir + "basn2c08.png")}});
   for (int index : {-1, 1, 5394, INT_MIN}) {
     png_image image(index);
@@ -183,7 +210,7 @@ TEST(PngImageTest, IndexOutsideTheTableGivesAnEmptyImage) {
   }
 }
 
-TEST(PngImageTest, NameMustMatchExactly) {
+TEST_F(PngImageTest, NameMustMatchExactly) {
   payload_set({{"libraries/Pic.png", file_bytes(suite_dir + "basn0g08.png")},
                {"pic.png", file_bytes(suite_dir + "basn6a08.png")}});
   static const struct {
@@ -204,7 +231,7 @@ TEST(PngImageTest, NameMustMatchExactly) {
   }
 }
 
-TEST(PngImageTest, LoadingAgainReplacesThePicture) {
+TEST_F(PngImageTest, LoadingAgainReplacesThePicture) {
   payload_set(
       {{"small.png", file_bytes(suite_dir + "basn0g01.png")}, {"broken.png", "\x89PNG\r\n\x1a\n"}});
   png_image image(0);
@@ -217,7 +244,7 @@ TEST(PngImageTest, LoadingAgainReplacesThePicture) {
   EXPECT_EQ(image.array, nullptr);
 }
 
-TEST(PngImageTest, EntryCutShortKeepsItsSize) {
+TEST_F(PngImageTest, EntryCutShortKeepsItsSize) {
   std::string bytes = file_bytes(suite_dir + "basn2c08.png");
   payload_set({{"cut.png", bytes.substr(0, 90)}}); // in the middle of the image data
   png_image image(0);
@@ -228,7 +255,7 @@ TEST(PngImageTest, EntryCutShortKeepsItsSize) {
 }
 
 // Every prefix of a few files, one per kind of decoding path.
-TEST(PngImageTest, EveryTruncationEndsCleanly) {
+TEST_F(PngImageTest, EveryTruncationEndsCleanly) {
   for (const char *file : {"basn3p02.png", "ibasn6a08.png", "interlaced_iftbbn0g02.png"}) {
     std::string bytes = file_bytes(suite_dir + file);
     for (size_t size = 0; size < bytes.size(); size++) {
@@ -239,7 +266,7 @@ TEST(PngImageTest, EveryTruncationEndsCleanly) {
   }
 }
 
-TEST(PngImageTest, BrokenAndHostileFilesEndCleanly) {
+TEST_F(PngCrasherTest, BrokenAndHostileFilesEndCleanly) {
   std::vector<std::string> names = payload_from_dir(crasher_dir);
   ASSERT_GT(names.size(), 10u) << "no crashers in " << crasher_dir;
   for (const std::string &name : names) {
@@ -249,7 +276,7 @@ TEST(PngImageTest, BrokenAndHostileFilesEndCleanly) {
 }
 
 // Sizes libpng would accept but whose pixels are absurd for a picture.
-TEST(PngImageTest, OversizedHeaderStaysEmpty) {
+TEST_F(PngImageTest, OversizedHeaderStaysEmpty) {
   std::string header = file_bytes(suite_dir + "basn6a08.png");
   static const struct {
     unsigned width, height;

@@ -3,7 +3,11 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -433,6 +437,48 @@ TEST_F(SetupApiTest, TemporaryFolderIsPrivateToTheProcess) {
   EXPECT_NE(made, folder);
   ASSERT_EQ(lstat(folder, &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// Runs `body` in a child process that then ends with exit(), as the
+// installer ends, so that its exit handlers run.
+// @returns the child's exit status, or -1
+static int run_then_exit(const std::function<int()> &body) {
+  fflush(NULL);
+  pid_t child = fork();
+  if (child < 0)
+    return -1;
+  if (child == 0)
+    exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(SetupApiTest, TemporaryFolderGoesWithEverythingInItWhenTheProcessExits) {
+  write_file("outside/keep", "kept");
+  int status = run_then_exit([this] {
+    char folder[1024];
+    if (!GetTempPathA(sizeof folder, folder))
+      return 2;
+    std::string made = std::string(folder).substr(dir().size());
+    write_file(made + "cdcacm.inf", "INF");
+    write_file(made + "sub/cdcacm.cat", "CAT");
+    // A link is removed, not followed.
+    return symlink(path("outside").c_str(), path(made + "link").c_str()) == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+  for (const auto &left : std::filesystem::directory_iterator(path("tmp")))
+    ADD_FAILURE() << left.path() << " is left";
+  EXPECT_EQ(read_file("outside/keep"), "kept");
+}
+
+TEST_F(SetupApiTest, ForkedChildLeavesItsParentsTemporaryFolder) {
+  char folder[1024];
+  ASSERT_GT(GetTempPathA(sizeof folder, folder), 0u);
+  EXPECT_EQ(run_then_exit([] { return 0; }), 0);
+  struct stat info;
+  EXPECT_EQ(stat(folder, &info), 0) << folder;
 }
 
 TEST_F(SetupApiTest, AdministratorMeansTheSuperuser) {
