@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """Makes a minimal Arduino folder that passes one release's criteria file.
 
-Usage: make_sample_arduino.py TREE RELEASE DEST
+Usage: make_sample_arduino.py [--real-size-jars] TREE RELEASE DEST
 
 Reads TREE/RELEASE/WINDOWS/directory_criteria.txt and creates DEST with the
 version file, every named file and folder, and jars whose checked members have
 the first (checksum, size) pair of their line, so that the installer's release
 detection and jar patching can be tried without a real Arduino installation.
+
+With --real-size-jars the jars are filled with class-like members to the size
+and member count of a real release's jars (REAL_JARS), so that the cost of
+rewriting a jar is what it would be on a user's machine. The checked members
+keep their bytes, and the same release always yields the same jars.
 """
 
+import argparse
+import io
 import os
+import random
 import re
 import sys
 import zipfile
@@ -27,6 +35,16 @@ EXTRA_MEMBERS = {
     "arduino-core.jar": ["processing/app/Serial.class",
                          "processing/app/PreferencesData.class"],
 }
+# Real releases' jars, by the release's first three characters:
+# jar name -> (bytes, members, manifest included).
+REAL_JARS = {
+    "1.0": {"pde.jar": (2_600_000, 1500)},
+    "1.6": {"pde.jar": (1_300_000, 600), "arduino-core.jar": (1_300_000, 600)},
+}
+# Packages that the filler classes are spread over, as in Arduino's own jars.
+FILLER_PACKAGES = ["processing/app", "processing/app/syntax", "processing/app/tools",
+                   "processing/app/helpers", "cc/arduino/view", "cc/arduino/packages",
+                   "cc/arduino/contributions"]
 ZIPCKSUM = re.compile(r"([^ ]+) +((?:[0-9]+ +)+)(.+)")
 
 
@@ -116,11 +134,47 @@ def checked_member(member, release, checksum, size):
 
 
 def write_jar(path, members):
-    """members: list of (name, bytes); a manifest comes first."""
+    """members: list of (name, bytes); a manifest comes first. path may be a
+    file object."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as jar:
         for name, data in [("META-INF/MANIFEST.MF", MANIFEST)] + members:
             jar.writestr(zipfile.ZipInfo(name, ZIP_DATE), data,
                          compress_type=zipfile.ZIP_DEFLATED)
+
+
+def jar_size(members):
+    out = io.BytesIO()
+    write_jar(out, members)
+    return len(out.getvalue())
+
+
+def filler_class(name, seed, random_bytes):
+    """Class-like content: the magic, a constant pool of names that deflate
+    well, then `random_bytes` that do not, like compiled code."""
+    pool = "".join(f"{name[:-6]}$Inner{i};java/lang/Object;Ljava/lang/String;"
+                   for i in range(8)).encode()
+    return (b"\xca\xfe\xba\xbe\x00\x00\x00\x32" + pool
+            + random.Random(seed).randbytes(random_bytes))
+
+
+def fill_to_real_size(jar, members, release):
+    """Adds filler classes to members (list of (name, bytes), manifest not
+    counted) until the jar has its real member count and about its real size."""
+    size, count = REAL_JARS.get(release[:3], {}).get(os.path.basename(jar), (0, 0))
+    names = [f"{FILLER_PACKAGES[i % len(FILLER_PACKAGES)]}/Stock{i:04d}.class"
+             for i in range(count - 1 - len(members))]
+
+    def filled(random_bytes):
+        return members + [(n, filler_class(n, f"{release} {jar} {n}", random_bytes))
+                          for n in names]
+
+    if not names:
+        return members
+    # The jar grows by about one byte per random byte of each filler class;
+    # a second measure corrects for how deflate packs the rest around them.
+    guess = max(0, (size - jar_size(filled(0))) // len(names))
+    guess = max(0, guess + (size - jar_size(filled(guess))) // len(names))
+    return filled(guess)
 
 
 def parse_criteria(text):
@@ -155,7 +209,7 @@ def write_file(path, data):
         out.write(data)
 
 
-def build(criteria, release, dest):
+def build(criteria, release, dest, real_size_jars=False):
     jars = {}  # jar path -> {member: bytes}, in the order first named
     plain = []  # (kind, path) of the other lines
     for kind, argument in parse_criteria(criteria):
@@ -170,9 +224,12 @@ def build(criteria, release, dest):
     for jar, members in jars.items():
         for extra in EXTRA_MEMBERS.get(os.path.basename(jar), []):
             members.setdefault(extra, class_bytes(extra, release, 600))
+        listed = list(members.items())
+        if real_size_jars:
+            listed = fill_to_real_size(jar, listed, release)
         path = inside(dest, jar)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_jar(path, list(members.items()))
+        write_jar(path, listed)
 
     for kind, relative in plain:
         path = inside(dest, relative)
@@ -190,10 +247,16 @@ def build(criteria, release, dest):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print("usage: make_sample_arduino.py TREE RELEASE DEST", file=sys.stderr)
-        return 2
-    tree, release, dest = argv[1:]
+    parser = argparse.ArgumentParser(
+        prog="make_sample_arduino.py",
+        description="Makes a minimal Arduino folder that passes one release's criteria file.")
+    parser.add_argument("--real-size-jars", action="store_true",
+                        help="fill the jars to a real release's size and member count")
+    parser.add_argument("tree")
+    parser.add_argument("release")
+    parser.add_argument("dest")
+    args = parser.parse_args(argv[1:])
+    tree, release, dest = args.tree, args.release, args.dest
     criteria_path = os.path.join(tree, release, "WINDOWS", "directory_criteria.txt")
     if not os.path.isfile(criteria_path):
         print(f"make_sample_arduino: no criteria file for release {release!r} "
@@ -207,7 +270,7 @@ def main(argv):
         criteria = source.read().decode("ascii")
     try:
         os.makedirs(dest, exist_ok=True)
-        build(criteria, release, dest)
+        build(criteria, release, dest, args.real_size_jars)
     except (ValueError, OSError) as error:
         print(f"make_sample_arduino: {error}", file=sys.stderr)
         return 1

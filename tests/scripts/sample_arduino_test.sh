@@ -16,12 +16,12 @@ criteria_members() {
   sed -n 's/^zipcksum:.* //p' "$TREE/$1/WINDOWS/directory_criteria.txt"
 }
 
-# Every line of the criteria file must hold in the sample folder; the checked
-# members must have the first pair of their line.
+# check_sample RELEASE [DIR OPTION]: every line of the criteria file must hold
+# in the sample folder; the checked members must have the first pair of their line.
 check_sample() {
-  local v=$1 dir=$WORK/sample-$v
-  if ! python3 "$TOOL" "$TREE" "$v" "$dir"; then
-    fail "$v: make_sample_arduino failed"
+  local v=$1 dir=${2:-$WORK/sample-$1} option=${3:-}
+  if ! python3 "$TOOL" $option "$TREE" "$v" "$dir"; then
+    fail "$v: make_sample_arduino $option failed"
     return
   fi
   local line kind arg jar checksum size member got
@@ -72,6 +72,29 @@ for v in $RELEASES; do
   check_sample "$v"
   check_class_files "$v"
 done
+
+# Real-size jars: the criteria still hold, and each jar has its release's
+# member count and about its size (within 1%), the same bytes every time.
+while read -r v jar members bytes; do
+  dir=$WORK/real-$v
+  [ -d "$dir" ] || check_sample "$v" "$dir" --real-size-jars
+  got=$(unzip -Z1 "$dir/lib/$jar" | wc -l)
+  [ "$got" -eq "$members" ] || fail "$v real-size lib/$jar has $got members, want $members"
+  [ "$(unzip -Z1 "$dir/lib/$jar" | sort -u | wc -l)" -eq "$got" ] ||
+    fail "$v real-size lib/$jar names a member twice"
+  got=$(stat -c %s "$dir/lib/$jar")
+  [ $((got * 100 / bytes)) -eq 99 ] || [ $((got * 100 / bytes)) -eq 100 ] ||
+    fail "$v real-size lib/$jar is $got bytes, want about $bytes"
+done <<'EOF'
+1.0.6 pde.jar 1500 2600000
+1.6.3 pde.jar 600 1300000
+1.6.3 arduino-core.jar 600 1300000
+1.6.7 pde.jar 600 1300000
+1.6.7 arduino-core.jar 600 1300000
+EOF
+python3 "$TOOL" --real-size-jars "$TREE" 1.0.6 "$WORK/real-again" &&
+  cmp -s "$WORK/real-1.0.6/lib/pde.jar" "$WORK/real-again/lib/pde.jar" ||
+  fail "two real-size samples of 1.0.6 differ"
 
 # Carried-only whole jar copies must be valid archives.
 for copy in "$TREE"/*/WINDOWS/*.jar.*; do
