@@ -21,6 +21,7 @@ class Fl_Text_Buffer;
 class Fl_Window;
 class Fl_Wizard;
 class png_image;
+struct zip;
 
 enum {
   PATH_BUFFER_SIZE = 260,      // full paths: at most 259 characters and the terminator
@@ -30,6 +31,7 @@ enum {
   SUPPORTED_TEXT_SIZE = 256,   // the joined supported-releases text
   MAX_DRIVER_INFS = 250,       // driver INFs the package may record
   LIBRARY_NAME_SIZE = 256,     // a library name: at most 255 characters
+  JAR_NAME_SIZE = 256,         // a jar's path below the Arduino folder: at most 255 characters
 };
 
 struct InstallerState {
@@ -70,6 +72,14 @@ struct InstallerState {
 
   // Install run.
   int install_index; // the entry the next install step handles
+
+  // Jar members of the install run put into their jar but not yet written.
+  struct zip *jar_batch;                 // the jar they go into, open; null when none
+  char jar_batch_path[PATH_BUFFER_SIZE]; // its full path
+  char jar_batch_jar[JAR_NAME_SIZE];     // its path below the Arduino folder
+  int jar_batch_first;                   // the first entry of the batch
+  const char *jar_batch_first_member;    // that entry's member name, part of its payload name
+  int jar_batch_first_replaces;          // that entry replaces a member (1) or adds one (0)
 
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed
