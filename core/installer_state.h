@@ -81,6 +81,9 @@ struct InstallerState {
   const char *jar_batch_first_member;    // that entry's member name, part of its payload name
   int jar_batch_first_replaces;          // that entry replaces a member (1) or adds one (0)
 
+  // File writer.
+  char known_dir[PATH_BUFFER_SIZE]; // the folder last written into; it and its parents exist
+
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed
   Fl_Text_Buffer *detection_log; // account of the latest folder test
