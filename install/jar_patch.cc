@@ -49,6 +49,11 @@ int put_member(zip_t *archive, const char *jar, const char *member, int index) {
               found >= 0 ? "replacing" : "adding", member);
     return -1;
   }
+  // Stored, the member costs no compressing when the jar is written, which
+  // would take most of the rewrite and hold up the window: class files are
+  // small beside the jar, and Java reads stored members as any other.
+  // Should the library refuse, the member is compressed as usual.
+  zip_set_file_compression(archive, (zip_uint64_t)(found >= 0 ? found : changed), ZIP_CM_STORE, 0);
   return found >= 0 ? 1 : 0;
 }
 

@@ -22,8 +22,9 @@ int patch_jar(const char *root, const char *member, int index, const char *jar);
 struct zip *open_jar(const char *root, const char *jar);
 
 // Puts the bytes of payload entry `index` into the open `archive` as
-// `member`, replacing a member of that name or adding one; nothing is
-// written yet. The bytes stay in the payload until the jar is written.
+// `member`, replacing a member of that name or adding one, stored without
+// compression; nothing is written yet. The bytes stay in the payload until
+// the jar is written.
 // @returns 1 if it replaces a member, 0 if it adds one, -1 if the archive
 // refused it (reason in last_error; the archive's other changes stay)
 int put_member(struct zip *archive, const char *jar, const char *member, int index);
