@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --bench also the profiler and tracer that the benchmarks use.
 # Quick when everything is present: it asks apt only for what is missing.
 set -euo pipefail
 
@@ -10,6 +11,9 @@ packages=(
   xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-utils imagemagick
   zip unzip python3 time util-linux coreutils
 )
+if [ "${1:-}" = --bench ]; then
+  packages+=(linux-perf strace)
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do
