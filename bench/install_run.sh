@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# install_run.sh -- how long the installer takes to install a full-size payload,
-# by the wizard and by pellixkit-install, next to cp -a of what it writes, and
-# the wizard's start-up time and memory with the full-size payload next to the
-# demo payload.
+# install_run.sh -- how long the installer takes to install a full-size payload
+# into Arduino 1.6.7 and 1.0.6 folders with real-size jars, by the wizard and
+# by pellixkit-install, next to cp -a of the payload tree, and the wizard's
+# start-up time and memory with the full-size payload next to the demo
+# payload.
 #
 # Builds the installer around a tree of the shipped shape and size
 # (tools/make_full_payload.py, 273,736,103 bytes) in a build directory of its
 # own, then drives the real installer as a person would (the GUI tests'
-# installer_gui.sh) into a sample Arduino 1.6.7 in $HOME/Downloads, timing
-# from the "Install" click to the version marker appearing; then runs
-# pellixkit-install built alongside into a fresh sample, from start to exit,
-# and its --verify of the result. Where the time
-# goes: the installer's CPU time against the wall time, a perf profile by
-# library, and the files' modification times grouped by table run.
+# installer_gui.sh) into a sample Arduino in $HOME/Downloads whose jars have a
+# real release's size (make_sample_arduino.py --real-size-jars), timing from
+# the "Install" click to the version marker appearing. Right after each run,
+# in the same conditions, cp -a copies the payload tree. Three runs per
+# release; the figures are their medians. pellixkit-install, built
+# alongside, installs the same way from its start to its exit (the folder's
+# verification included), also three times per release beside cp -a, and
+# its --verify of the result is timed once.
+#
+# Then, per release, one run under strace counts the jar rewrites (renames
+# onto a jar) and the bytes written to jars (writes into libzip's temporary
+# files), and one run of 1.0.6 under perf shows where the time goes, beside
+# the times at which each kind of file was written.
 #
 # Usage: bench/install_run.sh DEMO_INSTALLER [WORK_DIR]
 #   DEMO_INSTALLER  pellixkit-installer built with the demo payload
 #   WORK_DIR        tree, build and outputs (kept; a tree already there is
 #                   reused); a temporary folder, removed after, if omitted
 # Needs an X display, for example: xvfb-run -a -s "-screen 0 1280x1024x24" ...
+# Needs perf (Debian linux-perf) and strace.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 demo_installer=$(realpath "$1")
@@ -30,8 +39,16 @@ else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 fi
+for tool in perf strace; do
+  command -v "$tool" >/dev/null || {
+    echo "install_run.sh needs $tool (scripts/setup.sh --bench installs it)" >&2
+    exit 1
+  }
+done
 bytes=273736103
 starts=5 # start-up runs per payload, after one warm-up
+runs=3   # timed install runs per release
+releases="1.6.7 1.0.6"
 . "$top/tests/scripts/installer_gui.sh"
 
 now() { date +%s.%N; }
@@ -39,6 +56,8 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 # cpu_ticks PID: user + system time of the process, in clock ticks
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+# median: the middle one of the numbers on standard input
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # --- build ---------------------------------------------------------------
 if [ -e "$work/tree/pellixkit.txt" ]; then
@@ -53,14 +72,14 @@ full_installer=$work/build/pellixkit-installer
 echo "installer: $(stat -c %s "$full_installer") bytes with the full-size payload," \
   "$(stat -c %s "$demo_installer") with the demo payload"
 
-# A fresh HOME with Documents and an untouched sample Arduino 1.6.7.
+# fresh_home RELEASE: a fresh HOME with Documents and an untouched sample
+# Arduino of that release with real-size jars; sets arduino
 fresh_home() {
   rm -rf "$work/home"
   mkdir -p "$work/home/Documents"
-  python3 "$top/tools/make_sample_arduino.py" "$work/tree" 1.6.7 \
-    "$work/home/Downloads/arduino-1.6.7"
+  arduino=$work/home/Downloads/arduino-$1
+  python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$1" "$arduino"
 }
-arduino=$work/home/Downloads/arduino-1.6.7
 
 # --- start-up ------------------------------------------------------------
 # start_once INSTALLER: prints seconds to the window being mapped, VmRSS and
@@ -81,7 +100,7 @@ start_once() {
   echo "$(seconds "$t0" "$t1") $rss $hwm"
 }
 
-fresh_home
+fresh_home 1.6.7
 echo
 printf '%-22s %14s %12s %12s\n' "payload" "start-up (s)" "VmRSS (MiB)" "VmHWM (MiB)"
 for which in demo full; do
@@ -95,19 +114,23 @@ for which in demo full; do
             rss / n / 1024, hwm / n / 1024 }'
 done
 
-# --- install run ---------------------------------------------------------
-# install_once INSTALLER PROFILE: one install into a fresh sample; sets
-# install_wall, install_cpu (s), install_hwm (kB); with PROFILE=1 under perf
+# --- install runs --------------------------------------------------------
+# install_once INSTALLER RELEASE [WRAPPER...]: one install into a fresh
+# sample; sets install_wall, install_cpu (s), install_hwm (kB), install_t0.
+# A wrapper (strace, perf) runs the installer; CPU and memory are then not
+# the installer's own.
 install_once() {
-  fresh_home
-  start_installer "$work/home" "$1"
-  walk_to_copy_page >&2
-  local perf_pid= t0 t1 c0 c1
-  if [ "$2" = 1 ]; then
-    perf record -q -F 499 -g -o "$work/perf.data" -p "$INSTALLER_PID" 2>/dev/null &
-    perf_pid=$!
-    sleep 1
+  local installer=$1 release=$2 t0 t1 c0 c1
+  shift 2
+  fresh_home "$release"
+  sync
+  if [ $# -gt 0 ]; then
+    printf '#!/bin/sh\nexec %s "%s"\n' "$*" "$installer" >"$work/wrapped"
+    chmod +x "$work/wrapped"
+    installer=$work/wrapped
   fi
+  start_installer "$work/home" "$installer"
+  walk_to_copy_page >&2
   touch "$work/before-install"
   c0=$(cpu_ticks "$INSTALLER_PID")
   t0=$(now)
@@ -116,7 +139,6 @@ install_once() {
   t1=$(now)
   c1=$(cpu_ticks "$INSTALLER_PID")
   install_hwm=$(status_kb "$INSTALLER_PID" VmHWM)
-  [ -n "$perf_pid" ] && kill -INT "$perf_pid" && wait "$perf_pid" || true
   wait_usable done 30
   click done
   wait_exit 30
@@ -125,86 +147,129 @@ install_once() {
   install_t0=$t0
 }
 
+# copy_once: wall and CPU seconds of cp -a of the payload tree, in the same
+# conditions
+copy_once() {
+  local t0 t1 cpu
+  rm -rf "$work/copy"
+  sync
+  t0=$(now)
+  cpu=$(/usr/bin/time -f '%U %S' cp -a "$work/tree" "$work/copy" 2>&1 | awk '{ print $1 + $2 }')
+  t1=$(now)
+  echo "$(seconds "$t0" "$t1") $cpu"
+  rm -rf "$work/copy"
+}
+
 echo
-install_once "$demo_installer" 0
+install_once "$demo_installer" 1.6.7
 demo_entries=$("$work/build/payload/pellixkit-payload" list "$top/payload/demo" | wc -l)
-echo "demo payload install ($demo_entries entries): $install_wall s wall, $install_cpu s CPU"
-install_once "$full_installer" 0
-wall=$install_wall cpu=$install_cpu hwm=$install_hwm
-written=$(find "$arduino" -type f -newer "$work/before-install" | wc -l)
-written_bytes=$(find "$arduino" -type f -newer "$work/before-install" -printf '%s\n' |
-  awk '{ s += $1 } END { print s }')
-sync
-rm -rf "$work/copy"
-t0=$(now)
-cp -a "$arduino" "$work/copy"
-t1=$(now)
-copy=$(seconds "$t0" "$t1")
-echo "full payload install: $wall s wall, $cpu s CPU, VmHWM $((hwm / 1024)) MiB;" \
-  "$written files written or changed, $written_bytes bytes"
-echo "cp -a of the installed folder: $copy s"
-awk -v i="$wall" -v c="$copy" 'BEGIN { printf "ratio install / cp -a: %.1f\n", i / c }'
-awk -v w="$wall" 'BEGIN { printf "per table entry: %.2f ms\n", w / 5395 * 1000 }'
+echo "demo payload install ($demo_entries entries, 1.6.7): $install_wall s wall, $install_cpu s CPU"
 
-
-# Where the time goes, by table run: the files' modification times,
-# grouped into runs of consecutive files of one kind. Two runs of entries
-# that write nothing price the timer tick and the jar rewrite: the 735
-# V/libraries entries of the other releases (1974-2708) lie between the
-# last jar patch and the first library file, and between the last arm/
-# file and the last jar patch lie 364 passed-over entries and 64 patches.
+# The CPU times count the installer's own process and cp's, not the X
+# server's; on a machine shared with other work they vary less than the
+# wall times.
 echo
-echo "time by run of written files (from the Install click):"
+echo "full payload, real-size jars, $runs runs each (install, cp -a of the payload tree):"
+printf '%-8s %7s %10s %8s %6s %9s %7s %8s %7s %9s\n' release VmHWM files "install s" "CPU s" \
+  "cp -a s" "CPU s" ratio "CPU ratio"
+summary=
+for release in $releases; do
+  : >"$work/runs"
+  for _ in $(seq "$runs"); do
+    install_once "$full_installer" "$release"
+    files=$(find "$arduino" -type f -newer "$work/before-install" | wc -l)
+    read -r copy copy_cpu <<<"$(copy_once)"
+    ratios=$(awk -v i="$install_wall" -v c="$copy" -v ic="$install_cpu" -v cc="$copy_cpu" \
+      'BEGIN { printf "%.2f %.2f", i / c, (cc > 0 ? ic / cc : 0) }')
+    printf '%-8s %6dM %7s %10s %8s %6s %9s %7s %8s\n' "$release" $((install_hwm / 1024)) \
+      "$files" "$install_wall" "$install_cpu" "$copy" "$copy_cpu" $ratios
+    echo "$install_wall $copy $ratios $install_cpu $copy_cpu" >>"$work/runs"
+  done
+  summary+=$(printf '%-8s %10s %10s %7s %10s %10s %9s' "$release" \
+    "$(cut -d' ' -f1 "$work/runs" | median)" "$(cut -d' ' -f2 "$work/runs" | median)" \
+    "$(cut -d' ' -f3 "$work/runs" | median)" "$(cut -d' ' -f5 "$work/runs" | median)" \
+    "$(cut -d' ' -f6 "$work/runs" | median)" "$(cut -d' ' -f4 "$work/runs" | median)")$'\n'
+done
+echo
+echo "medians of $runs:"
+printf '%-8s %10s %10s %7s %10s %10s %9s\n' release "install s" "cp -a s" ratio "install CPU" \
+  "cp -a CPU" "CPU ratio"
+printf '%s' "$summary"
+
+# --- pellixkit-install ---------------------------------------------------
+# cli_once RELEASE: one install by pellixkit-install into a fresh sample; sets
+# cli_wall and cli_cpu (s) and cli_rss (kB)
+cli_once() {
+  local user sys
+  fresh_home "$1"
+  sync
+  /usr/bin/time -f '%e %U %S %M' -o "$work/cli-time" \
+    env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --no-driver 2>/dev/null
+  read -r cli_wall user sys cli_rss <"$work/cli-time"
+  cli_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+}
+
+echo
+echo "pellixkit-install, full payload, real-size jars, medians of $runs:"
+printf '%-8s %10s %10s %7s %11s %14s\n' release "install s" "cp -a s" ratio "peak MiB" "--verify s"
+for release in $releases; do
+  : >"$work/runs"
+  for _ in $(seq "$runs"); do
+    cli_once "$release"
+    read -r copy _ <<<"$(copy_once)"
+    echo "$cli_wall $copy $(awk -v i="$cli_wall" -v c="$copy" 'BEGIN { printf "%.2f", i / c }')" \
+      "$cli_rss" >>"$work/runs"
+  done
+  /usr/bin/time -f '%e' -o "$work/verify-time" \
+    env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --verify >/dev/null 2>&1
+  printf '%-8s %10s %10s %7s %11d %14s\n' "$release" "$(cut -d' ' -f1 "$work/runs" | median)" \
+    "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)" \
+    $(($(cut -d' ' -f4 "$work/runs" | median) / 1024)) "$(cat "$work/verify-time")"
+done
+
+# --- jar rewrites --------------------------------------------------------
+# One run per release under strace: each rename onto a .jar is one rewrite;
+# libzip writes the new jar into a temporary file named after the jar.
+echo
+printf '%-8s %12s %16s %18s\n' release "jar rewrites" "bytes to jars" "size of the jars"
+for release in $releases; do
+  install_once "$full_installer" "$release" strace -f -qq -y -o "$work/strace.txt" \
+    -e trace=write,rename,renameat,renameat2
+  jar_sizes=$(find "$arduino/lib" \( -name pde.jar -o -name arduino-core.jar \) -printf '%s\n' |
+    awk '{ s += $1 } END { print s }')
+  awk -v release="$release" -v now_bytes="$jar_sizes" '
+    /rename.*\.jar"\) = 0$/ { rewrites++ }
+    /write\([0-9]+<[^>]*\.jar\.[^>\/]*>/ { n = $NF; if (n > 0) jar_bytes += n }
+    END { printf "%-8s %12d %16d %18d\n", release, rewrites, jar_bytes, now_bytes }' \
+    "$work/strace.txt"
+done
+
+# --- where the time goes -------------------------------------------------
+install_once "$full_installer" 1.0.6 perf record -q -F 999 -g -o "$work/perf.data"
+echo
+echo "1.0.6 under perf (wall $install_wall s, slowed by the profiler): time by kind of file" \
+  "written, from the Install click:"
 find "$arduino" -type f -newer "$work/before-install" -printf '%T@ %P\n' | sort -n |
   awk -v t0="$install_t0" '
     function kind(p) {
-      if (p ~ /^lib\/(pde|arduino-core)\.jar$/) return "jar patches"
+      if (p ~ /^lib\/(pde|arduino-core)\.jar$/) return "jars"
       if (p ~ /^hardware\/tools\/arm\/arm-none-eabi\/lib\/libarm_/) return "armlib"
       if (p ~ /^hardware\/tools\//) return "tools and arm"
-      if (p ~ /^hardware\/pellix\/avr\/libraries\//) return "libraries"
-      if (p ~ /^hardware\/pellix\/avr\/(cores\/|keywords\.txt$)/) return "cores"
+      if (p ~ /^(hardware\/pellix\/avr\/)?libraries\//) return "libraries"
+      if (p ~ /^hardware\/pellix\/(avr\/)?(cores\/|keywords\.txt$)/) return "cores"
       if (p ~ /^examples\//) return "examples"
       return "version files, marker"
     }
-    function print_run() { printf "  %-24s %5d files  until %8.2f s\n", last, n, end - t0 }
+    function print_run() { printf "  %-24s %5d files  until %8.3f s\n", last, n, end - t0 }
     { k = kind($2)
       if (k != last) {
         if (last != "") print_run()
-        if (k == "libraries" && !lib_first) lib_first = $1
         last = k; n = 0
       }
-      if (k == "tools and arm") arm_end = $1
-      if (k == "jar patches") jar_end = $1
       n++; end = $1 }
-    END {
-      print_run()
-      tick = (lib_first - jar_end) / 735
-      printf "entry passed over: %.3f ms; jar member patched: %.2f ms\n", tick * 1000,
-             ((jar_end - arm_end) - 364 * tick) / 64 * 1000
-    }'
-
-# The same install by pellixkit-install, from its start to its exit (the
-# folder's verification included), and its check of the result.
-fresh_home
-sync
-/usr/bin/time -f '%e %U %S %M' -o "$work/cli-time" \
-  env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --no-driver 2>/dev/null
-read -r cli_wall cli_user cli_sys cli_rss <"$work/cli-time"
-/usr/bin/time -f '%e %M' -o "$work/verify-time" \
-  env -u DISPLAY "$work/build/pellixkit-install" --dir="$arduino" --verify >/dev/null 2>&1
-read -r verify_wall verify_rss <"$work/verify-time"
+    END { print_run() }'
 echo
-printf '%-36s %10s %10s %12s\n' "full-size install into 1.6.7" "wall (s)" "CPU (s)" "peak (MiB)"
-printf '%-36s %10s %10s %12d\n' "wizard (Install click to marker)" "$wall" "$cpu" $((hwm / 1024))
-printf '%-36s %10s %10.2f %12d\n' "pellixkit-install (start to exit)" "$cli_wall" \
-  "$(awk -v u="$cli_user" -v s="$cli_sys" 'BEGIN { print u + s }')" $((cli_rss / 1024))
-printf '%-36s %10s %10s %12s\n' "cp -a of the installed folder" "$copy" "" ""
-printf '%-36s %10s %10s %12d\n' "pellixkit-install --verify" "$verify_wall" "" $((verify_rss / 1024))
-awk -v i="$cli_wall" -v c="$copy" 'BEGIN { printf "ratio pellixkit-install / cp -a: %.1f\n", i / c }'
-
-install_once "$full_installer" 1
-echo
-echo "perf profile of the installer during the run (wall $install_wall s, CPU $install_cpu s):"
+echo "perf profile of that run:"
 for sort in dso dso,sym; do
   perf report -i "$work/perf.data" --stdio --no-children -g none --sort "$sort" \
     --percent-limit 2 2>/dev/null | grep '%' | grep -v '^#'

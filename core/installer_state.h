@@ -23,7 +23,9 @@ class Fl_Window;
 class Fl_Wizard;
 class png_image;
 struct InstallWatcher;
+struct JarBatchMember;
 struct LibraryChoice;
+struct zip;
 
 enum {
   PATH_BUFFER_SIZE = 260,      // full paths: at most 259 characters and the terminator
@@ -33,6 +35,7 @@ enum {
   SUPPORTED_TEXT_SIZE = 256,   // the joined supported-releases text
   MAX_DRIVER_INFS = 250,       // driver INFs the package may record
   LIBRARY_NAME_SIZE = 256,     // a library name: at most 255 characters
+  JAR_NAME_SIZE = 256,         // a jar's path below the Arduino folder: at most 255 characters
 };
 
 struct InstallerState {
@@ -76,6 +79,17 @@ struct InstallerState {
   // Install run.
   int install_index;                     // the entry the next install step handles
   const InstallWatcher *install_watcher; // told of every change an install makes, or null
+
+  // Jar members of the install run put into their jar but not yet written.
+  struct zip *jar_batch;                 // the jar they go into, open; null when none
+  char jar_batch_root[PATH_BUFFER_SIZE]; // the Arduino folder the jar is in
+  char jar_batch_jar[JAR_NAME_SIZE];     // the jar's path below that folder
+  JarBatchMember *jar_batch_members;     // the members put in, in payload order (heap, reused)
+  int jar_batch_count;                   // members in jar_batch_members
+  int jar_batch_capacity;                // members jar_batch_members has room for
+
+  // File writer.
+  char known_dir[PATH_BUFFER_SIZE]; // the folder last written into; it and its parents exist
 
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed

@@ -61,6 +61,33 @@ int make_dir_within(const char *path, const char *root) {
   return -1;
 }
 
+// A folder is known to exist when it is known_dir or one of its parents:
+// entries come sorted by name, so most go into the folder of the one
+// before or near it, and each folder is made or tested about once per run.
+// @returns 1 if the folder named by the first `len` characters of `path`
+// (ending with "/") is known to exist, else 0
+static int is_known_dir(const char *path, size_t len) {
+  return len > 0 && strncmp(state.known_dir, path, len) == 0;
+}
+
+// Creates root + subdir and each folder of rel below it that is not known
+// to exist, and remembers the deepest one in known_dir.
+// @returns 0 if they all exist, -1 if not (reason in last_error)
+static int make_entry_dirs(const char *root, const char *subdir, const char *rel) {
+  char path[PATH_BUFFER_SIZE];
+  int base_len = snprintf(path, sizeof path, "%s%s", root, subdir);
+  if (!is_known_dir(path, (size_t)base_len) && make_dir_within(path, root) != 0)
+    return -1;
+  for (const char *slash = strchr(rel, '/'); slash; slash = strchr(slash + 1, '/')) {
+    int len = base_len + (int)(slash - rel) + 1;
+    snprintf(path + base_len, sizeof path - base_len, "%.*s", len - base_len, rel);
+    if (!is_known_dir(path, (size_t)len) && make_dir_within(path, root) != 0)
+      return -1;
+  }
+  snprintf(state.known_dir, sizeof state.known_dir, "%s", path);
+  return 0;
+}
+
 int write_entry(const char *root, const char *subdir, const char *rel, int index) {
   if (install_change_planned(INSTALL_WRITE_FILE, root, subdir, rel, index))
     return 0;
@@ -70,21 +97,26 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
     return -1;
   }
   char path[PATH_BUFFER_SIZE];
-  int base_len = snprintf(path, sizeof path, "%s%s", root, subdir);
-  if (make_dir_within(path, root) != 0)
+  snprintf(path, sizeof path, "%s%s%s", root, subdir, rel);
+  const char *file_name = strrchr(path, '/');
+  int known = file_name && is_known_dir(path, (size_t)(file_name - path) + 1);
+  if (!known && make_entry_dirs(root, subdir, rel) != 0)
     return -1;
-  for (const char *slash = strchr(rel, '/'); slash; slash = strchr(slash + 1, '/')) {
-    snprintf(path + base_len, sizeof path - base_len, "%.*s", (int)(slash - rel) + 1, rel);
-    if (make_dir_within(path, root) != 0)
-      return -1;
-  }
-  snprintf(path + base_len, sizeof path - base_len, "%s", rel);
-
   FILE *file = fopen(path, "wb");
+  if (!file && known) {
+    // The folder may have gone since it was made: walk it as for a new one.
+    state.known_dir[0] = '\0';
+    if (make_entry_dirs(root, subdir, rel) != 0)
+      return -1;
+    file = fopen(path, "wb");
+  }
   if (!file) {
     set_error("Unable to write file \"%s%s\".", subdir, rel);
     return -1;
   }
+  // Unbuffered, the bytes go from the payload to the file in one write
+  // call, without a copy through a stdio buffer.
+  setvbuf(file, NULL, _IONBF, 0);
   size_t size = payload.sizes[index];
   if (fwrite(payload.data[index], 1, size, file) != size) {
     set_error("Error while writing to file \"%s%s\".", subdir, rel);

@@ -6,7 +6,10 @@
 // Writes the bytes of payload entry `index` to root + subdir + rel, creating
 // every missing directory of subdir + rel below root first. root and subdir
 // end with "/" (subdir may be ""); rel has no leading "/". An existing file
-// is overwritten; what was written before a failure stays.
+// is overwritten; what was written before a failure stays. The folder last
+// written into is remembered (known_dir), so the folders of a file that
+// goes into it or one of its parents are not tested again unless the file
+// cannot be opened.
 // @returns 0 if the file was written, -1 if not (reason in last_error)
 int write_entry(const char *root, const char *subdir, const char *rel, int index);
 

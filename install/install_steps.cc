@@ -2,22 +2,82 @@
 
 #include "install/install_steps.h"
 
+#include <stdio.h>
+
 #include <chrono>
 
 #include "core/installer_state.h"
+#include "install/jar_batch.h"
+#include "install/last_error.h"
 #include "install/routing.h"
 #include "payload/payload.h"
+
+// The run stops at entry `index`.
+// @returns -1
+static int stop_at(int index) {
+  state.install_index = index;
+  jar_route ignored;
+  route_entry(index, &ignored); // the failure advice reads the hint of that entry
+  return -1;
+}
+
+// Writes the waiting jar members; on failure the run goes back to the
+// batch's first entry, as if that entry had failed alone.
+// @returns 0 if written or none waited, -1 if the jar could not be written
+static int write_batch(void) {
+  int first;
+  return jar_batch_write(&first) == 0 ? 0 : stop_at(first);
+}
+
+// Puts a class entry into the batch. When the jar refuses it, the members
+// already waiting are written first, so that every entry before it is
+// installed when the run stops there.
+// @returns 0 if the entry is in the batch, -1 if the run stops (reason in
+// last_error, install_index at the entry that failed)
+static int add_to_batch(const char *root, const jar_route *jar, int index) {
+  if (jar_batch_add(root, jar->member, index, jar->jar) == 0)
+    return 0;
+  char message[LAST_ERROR_SIZE];
+  snprintf(message, sizeof message, "%s", get_last_error());
+  if (write_batch() < 0)
+    return -1;
+  set_error("%s", message);
+  return stop_at(index);
+}
 
 int install_steps(const char *root, double seconds) {
   typedef std::chrono::steady_clock clock;
   const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                    std::chrono::duration<double>(seconds));
+  if (state.install_index == 0)
+    jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
+  int handled = 0;
   while (state.install_index < payload.count) {
-    if (install_entry(root, state.install_index) < 0)
+    int index = state.install_index;
+    jar_route jar;
+    entry_kind kind = route_entry(index, &jar);
+    if (kind != ENTRY_PASSED_OVER && jar_batch_pending() &&
+        !(kind == ENTRY_JAR_MEMBER && jar_batch_is_for(root, jar.jar))) {
+      // The rewrite gets a slice of its own, so the window can repaint first.
+      if (handled > 0)
+        return 0;
+      if (write_batch() < 0)
+        return -1;
+    }
+    if (kind == ENTRY_JAR_MEMBER) {
+      if (add_to_batch(root, &jar, index) < 0)
+        return -1;
+    } else if (kind == ENTRY_FOLDER && install_entry(root, index) < 0) {
       return -1;
+    }
     state.install_index++;
+    handled++;
     if (clock::now() >= end)
       break;
   }
-  return state.install_index >= payload.count ? 1 : 0;
+  if (state.install_index < payload.count)
+    return 0;
+  if (jar_batch_pending() && handled > 0)
+    return 0;
+  return write_batch() < 0 ? -1 : 1;
 }

@@ -3,14 +3,24 @@
 #ifndef PELLIXKIT_INSTALL_INSTALL_STEPS_H
 #define PELLIXKIT_INSTALL_INSTALL_STEPS_H
 
-// Handles payload entries in table order with install_entry, from
+// Handles payload entries in table order as install_entry does, from
 // state.install_index on, below `root` (the Arduino folder, ending with
 // "/"), until about `seconds` of wall time are used (always at least one
-// entry), the payload ends, or an entry fails. Set state.install_index to
-// 0 to start a run; afterwards it is the next entry to handle, or the
-// entry that failed.
-// @returns 1 when every entry has been handled, 0 when entries remain, -1
-// when an entry failed (reason in last_error)
+// entry, or the write of waiting jar members), the payload ends, or an
+// entry fails. Set state.install_index to 0 to start a run; afterwards it
+// is the next entry to handle, or the entry that failed.
+//
+// Class entries for the same jar that follow one another (entries passed
+// over in between do not count) are written with one rewrite of the jar
+// (jar_batch), before any later entry changes the folder and before the
+// run completes, so the version marker is still written last. A jar whose
+// rewrite fails stays as it was: the run then stops at the first entry of
+// the batch, with that entry's message. A rewrite is never split, but one
+// that comes due after the slice's first entry waits for the next slice,
+// so a slice lasts at most about `seconds` or one rewrite and one entry.
+// @returns 1 when every entry has been handled and written, 0 when entries
+// or waiting jar members remain, -1 when an entry failed (reason in
+// last_error)
 int install_steps(const char *root, double seconds);
 
 #endif

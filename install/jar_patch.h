@@ -1,7 +1,9 @@
-// jar_patch.h -- put one payload entry into one of Arduino's jar files
+// jar_patch.h -- put payload entries into Arduino's jar files
 
 #ifndef PELLIXKIT_INSTALL_JAR_PATCH_H
 #define PELLIXKIT_INSTALL_JAR_PATCH_H
+
+struct zip;
 
 // Replaces the member named exactly `member` of the jar root + `jar` with
 // the bytes of payload entry `index`, or adds it when the jar has no member
@@ -11,5 +13,28 @@
 // @returns 0 if the jar now holds the member with the entry's bytes, -1 if
 // not (reason in last_error)
 int patch_jar(const char *root, const char *member, int index, const char *jar);
+
+// The three steps of patch_jar, for callers that put several members into
+// one jar with a single rewrite. Messages name `jar` as given.
+
+// Opens the existing jar root + jar (jar at most 255 characters) for changes.
+// @returns the archive, or null if it cannot be opened (reason in last_error)
+struct zip *open_jar(const char *root, const char *jar);
+
+// Puts the bytes of payload entry `index` into the open `archive` as
+// `member`, replacing a member of that name or adding one, stored without
+// compression; nothing is written yet. The bytes stay in the payload until
+// the jar is written.
+// @returns 1 if it replaces a member, 0 if it adds one, -1 if the archive
+// refused it (reason in last_error; the archive's other changes stay)
+int put_member(struct zip *archive, const char *jar, const char *member, int index);
+
+// Writes every change of `archive` into its jar with one rewrite and frees
+// the archive. libzip writes a temporary file beside the jar and renames it
+// over the jar only when complete, so the jar is either as before or holds
+// every change. On failure the message names `member` and whether it
+// `replaces` (1) or adds (0) a member.
+// @returns 0 if written, -1 if the jar is as before (reason in last_error)
+int write_jar(struct zip *archive, const char *jar, const char *member, int replaces);
 
 #endif

@@ -246,9 +246,9 @@ static int install_core_file(const route_rule *rule, const char *root, int index
   return write_entry(root, folder, slash + 1, index);
 }
 
-// @returns 0 if the library file was written or its library is not ticked,
-// -1 if it failed (reason in last_error)
-static int install_library(const route_rule *rule, const char *root, int index, const char *rel) {
+// @returns 1 if `rel`, a name below libraries/, is a file of a ticked
+// library, else 0
+static int library_file_chosen(const char *rel) {
   const char *slash = strchr(rel, '/');
   if (!slash)
     return 0; // a library's description or picture
@@ -258,7 +258,13 @@ static int install_library(const route_rule *rule, const char *root, int index, 
   char library[LIBRARY_NAME_SIZE];
   memcpy(library, rel, len);
   library[len] = '\0';
-  if (!library_selected(library))
+  return library_selected(library);
+}
+
+// @returns 0 if the library file was written or its library is not ticked,
+// -1 if it failed (reason in last_error)
+static int install_library(const route_rule *rule, const char *root, int index, const char *rel) {
+  if (!library_file_chosen(rel))
     return 0;
   return write_below(root, rule->key, rule->subdir, rel, index);
 }
@@ -287,23 +293,56 @@ static int apply_rule(const route_rule *rule, const char *root, int index, const
   return 0;
 }
 
+// Finds the rule that decides entry `index` (within the table) and sets
+// antivirus_hint from it, cleared when no rule applies.
+// @returns the rule, with the name after its pattern in *rest, or null when
+// the entry passes over before any rule
+static const route_rule *find_rule(int index, const char **rest) {
+  state.antivirus_hint = 0;
+  const char *name = payload.names[index];
+  if (name[0] >= '0' && name[0] <= '9' && !is_current_version_entry(name))
+    return NULL; // another Arduino release
+  if (ends_with(name, ".inf"))
+    return NULL; // the driver package installs these
+  for (const route_rule &rule : rules) {
+    *rest = rule_rest(&rule, name);
+    if (!*rest)
+      continue;
+    state.antivirus_hint = rule.antivirus;
+    return &rule;
+  }
+  return NULL; // pictures, the driver catalogue, build notes
+}
+
 int install_entry(const char *root, int index) {
   state.antivirus_hint = 0;
   if (index < 0 || index >= payload.count) {
     set_error("Internal error: entry %d is not in the installer's file table.", index);
     return -1;
   }
-  const char *name = payload.names[index];
-  if (name[0] >= '0' && name[0] <= '9' && !is_current_version_entry(name))
-    return 0; // another Arduino release
-  if (ends_with(name, ".inf"))
-    return 0; // the driver package installs these
-  for (const route_rule &rule : rules) {
-    const char *rest = rule_rest(&rule, name);
-    if (!rest)
-      continue;
-    state.antivirus_hint = rule.antivirus;
-    return apply_rule(&rule, root, index, rest);
+  const char *rest;
+  const route_rule *rule = find_rule(index, &rest);
+  return rule ? apply_rule(rule, root, index, rest) : 0;
+}
+
+entry_kind route_entry(int index, jar_route *jar) {
+  state.antivirus_hint = 0;
+  if (index < 0 || index >= payload.count)
+    return ENTRY_FOLDER;
+  const char *rest;
+  const route_rule *rule = find_rule(index, &rest);
+  if (!rule)
+    return ENTRY_PASSED_OVER;
+  switch (rule->action) {
+  case PASS_OVER:
+    return ENTRY_PASSED_OVER;
+  case OPTIONAL_LIBRARY:
+    return library_file_chosen(rest) ? ENTRY_FOLDER : ENTRY_PASSED_OVER;
+  case JAR_CLASS:
+    jar->jar = location_lookup(rule->key);
+    jar->member = rest;
+    return jar->jar ? ENTRY_JAR_MEMBER : ENTRY_FOLDER;
+  default:
+    return ENTRY_FOLDER;
   }
-  return 0; // pictures, the driver catalogue, build notes
 }

@@ -19,4 +19,24 @@ int is_current_version_entry(const char *name);
 // (reason in last_error)
 int install_entry(const char *root, int index);
 
+// What install_entry does with an entry.
+enum entry_kind {
+  ENTRY_PASSED_OVER, // nothing: the folder is not touched
+  ENTRY_JAR_MEMBER,  // its bytes become a member of one of the release's jars
+  ENTRY_FOLDER,      // a file is written or deleted below the root
+};
+
+// Where the bytes of an ENTRY_JAR_MEMBER go.
+struct jar_route {
+  const char *jar;    // the jar's path below the root, until the next location lookup
+  const char *member; // the member's name, the tail of the entry's name
+};
+
+// Decides what install_entry would do with payload entry `index`, without
+// touching the folder, and sets antivirus_hint as install_entry does. A
+// class entry whose jar the release does not name, and an index outside
+// the table, count as ENTRY_FOLDER: install_entry reports them.
+// @returns the entry's kind; for ENTRY_JAR_MEMBER also fills *jar
+entry_kind route_entry(int index, jar_route *jar);
+
 #endif

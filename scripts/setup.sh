@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with --bench also the profiler and tracer that the benchmarks use.
 # Quick when everything is present: it asks apt only for what is missing.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ packages=(
   zip unzip python3 time util-linux coreutils
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = --bench ]; then
+  packages+=(linux-perf strace)
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do

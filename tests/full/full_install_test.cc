@@ -18,7 +18,7 @@
 #include "arduino/detect_version.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
-#include "install/routing.h"
+#include "install/install_steps.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 #include "tests/support/jar_files.h"
@@ -130,8 +130,13 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
       jars_before[file.first] = jar_member_map(root + file.first);
   }
 
-  for (int i = 0; i < payload.count; i++)
-    ASSERT_EQ(install_entry(root.c_str(), i), 0) << payload.names[i] << ": " << state.last_error;
+  // In slices, as the installer runs it, so that runs of class entries
+  // are batched as they are there.
+  state.install_index = 0;
+  int result;
+  while ((result = install_steps(root.c_str(), 0.01)) == 0) {
+  }
+  ASSERT_EQ(result, 1) << payload.names[state.install_index] << ": " << state.last_error;
 
   Files after;
   read_tree(root, "", &after);

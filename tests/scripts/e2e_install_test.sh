@@ -3,7 +3,8 @@
 # install the demo payload into that folder: files with the payload's bytes,
 # jars patched member by member and still valid, obsolete core files gone,
 # the version marker last, and exit status 0 after "Done", leaving nothing
-# in the temporary folder.
+# in the temporary folder. The sample's jars have a real release's size, so
+# the class files go into jars of 1.3 MB and 600 members each.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash e2e_install_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
@@ -20,7 +21,7 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WOR
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 
-make_sample_home "$HOME_DIR" "$SRC" || exit 1
+make_sample_home "$HOME_DIR" "$SRC" --real-size-jars || exit 1
 # The installer's own temporary folder, apart from the suite's.
 export TMPDIR=$WORK/tmp
 mkdir -p "$TMPDIR"
@@ -90,21 +91,19 @@ for name in $obsolete; do
 done
 printf '1.27' | cmp -s - "$ARDUINO/lib/pellixkit.txt" || fail "lib/pellixkit.txt does not hold exactly 1.27"
 
-# Jars: valid, each class file in as its member, every other member as before.
+# Jars: valid, each class file in as its member, every other member as before:
+# the jar unpacked must equal the jar before unpacked with the class files
+# copied over it.
 for jar in pde.jar arduino-core.jar; do
   after=$ARDUINO/lib/$jar before=$WORK/lib-before/$jar classes=$TREE/1.6.7/WINDOWS/$jar
   unzip -tq "$after" >/dev/null || fail "unzip -t fails on lib/$jar"
   (cd "$classes" && find . -name '*.class' | sed 's|^\./||' | sort) >"$WORK/classes"
   [ -s "$WORK/classes" ] || fail "no class files for $jar"
-  while read -r member; do
-    unzip -p "$after" "$member" | cmp -s - "$classes/$member" ||
-      fail "lib/$jar member $member is not its class file"
-  done <"$WORK/classes"
-  while read -r member; do
-    grep -qxF "$member" "$WORK/classes" && continue
-    cmp -s <(unzip -p "$before" "$member") <(unzip -p "$after" "$member") ||
-      fail "lib/$jar member $member changed"
-  done < <(unzip -Z1 "$before")
+  rm -rf "$WORK/want" "$WORK/got"
+  unzip -q "$before" -d "$WORK/want" && unzip -q "$after" -d "$WORK/got" ||
+    fail "lib/$jar cannot be unpacked"
+  (cd "$classes" && cp --parents $(cat "$WORK/classes") "$WORK/want/")
+  diff -r "$WORK/want" "$WORK/got" >/dev/null || fail "lib/$jar differs: $(diff -rq "$WORK/want" "$WORK/got" | head -n 3)"
   sort -u <(unzip -Z1 "$before") "$WORK/classes" | cmp -s - <(unzip -Z1 "$after" | sort) ||
     fail "lib/$jar holds other members than before plus the class files"
 done

@@ -30,11 +30,16 @@ declare -A BUTTONS=(
   [path_menu]="32 75 436 30"
 )
 
+# make_sample_home HOME SOURCE_DIR [OPTION...]: a home with Documents and a
+# sample Arduino 1.6.7 of the demo payload in Downloads, made with the
+# sample tool's options
 make_sample_home() {
-  mkdir -p "$1/Documents" &&
-    python3 "$2/tools/make_sample_arduino.py" "$2/payload/demo" 1.6.7 \
-      "$1/Downloads/arduino-1.6.7" >/dev/null || {
-    echo "FAIL: no sample Arduino in $1"
+  local home=$1 src=$2
+  shift 2
+  mkdir -p "$home/Documents" &&
+    python3 "$src/tools/make_sample_arduino.py" "$@" "$src/payload/demo" 1.6.7 \
+      "$home/Downloads/arduino-1.6.7" >/dev/null || {
+    echo "FAIL: no sample Arduino in $home"
     return 1
   }
 }

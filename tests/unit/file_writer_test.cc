@@ -93,6 +93,23 @@ TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
             "Could not create directory \"" + dir() + "hardware/\"!");
 }
 
+// Folders are walked once and then remembered; when one goes away
+// between two files, the next file walks them again, with the messages a
+// first write would give.
+TEST_F(FileWriterTest, FoldersThatWentAwayAfterAWriteAreMadeAgain) {
+  const char *tools = "hardware/tools/";
+  const char *rel = "arm/bin/gccvar.bat";
+  ASSERT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0);
+  remove_tree(path("hardware/"));
+  EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0) << get_last_error();
+  EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
+  remove_tree(path("hardware/tools/arm/"));
+  write_file("hardware/tools/arm", "in the way");
+  EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), -1);
+  EXPECT_EQ(get_last_error(),
+            "Unable to create directory \"" + path("hardware/tools/arm/") + "\".");
+}
+
 TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {
   std::string root = dir() + "root/";
   make_dirs(root);

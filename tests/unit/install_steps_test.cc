@@ -1,0 +1,286 @@
+// The install loop: runs of class entries put into their jar with one
+// rewrite, written before anything later, and failures that stop at the
+// batch's first entry with the jar as it was.
+
+#include <dirent.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/installer_state.h"
+#include "install/install_steps.h"
+#include "install/last_error.h"
+#include "payload/payload.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/jar_files.h"
+#include "tests/support/release_locations.h"
+#include "tests/support/temp_dir.h"
+
+static const char PDE[] = "lib/pde.jar";
+static const char CORE[] = "lib/arduino-core.jar";
+static const char BASE[] = "processing/app/Base.class";
+static const char EDITOR[] = "processing/app/Editor.class";
+static const char SERIAL[] = "processing/app/Serial.class";
+static const char MONITOR[] = "cc/arduino/packages/MonitorFactory.class";
+
+// The jars as the sample Arduino 1.6.7 holds them before the install.
+static const JarMembers PDE_BEFORE = {{BASE, "old Base"},
+                                      {"processing/app/Sketch.class", "Sketch"}};
+static const JarMembers CORE_BEFORE = {{SERIAL, "old Serial"}};
+
+static const FixtureEntry LOCATIONS = {"1.6.7/WINDOWS/locations.txt", LOCATIONS_1_6};
+static const FixtureEntry MARKER = {"pellixkit.txt", "1.27"};
+
+// @returns the payload entry that puts `bytes` into `jar` as `member`
+static FixtureEntry class_entry(const char *jar, const char *member, const char *bytes) {
+  return {std::string("1.6.7/WINDOWS/") + (jar == PDE ? "pde.jar/" : "arduino-core.jar/") + member,
+          bytes};
+}
+
+// @returns an example entry, written to examples/ + name
+static FixtureEntry example(const char *name) {
+  return {std::string("examples/Pellix/") + name, name};
+}
+
+// @returns the names in the folder `path`
+static std::set<std::string> folder_names(const std::string &path) {
+  std::set<std::string> names;
+  DIR *folder = opendir(path.c_str());
+  while (struct dirent *item = folder ? readdir(folder) : NULL) {
+    if (item->d_name[0] != '.')
+      names.insert(item->d_name);
+  }
+  if (folder)
+    closedir(folder);
+  return names;
+}
+
+class InstallStepsTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    snprintf(state.version_prefix, sizeof state.version_prefix, "1.6.7");
+    state.version_prefix_len = 5;
+    make_dirs(path("lib/"));
+    ASSERT_EQ(make_jar(path(PDE), PDE_BEFORE), 0);
+    ASSERT_EQ(make_jar(path(CORE), CORE_BEFORE), 0);
+  }
+
+  // Where entry `index` lands: a jar and member, or a file (member empty).
+  std::pair<std::string, std::string> destination(int index) const {
+    std::string name = payload.names[index];
+    for (const char *jar : {PDE, CORE}) {
+      std::string prefix = class_entry(jar, "", "").name;
+      if (name.compare(0, prefix.size(), prefix) == 0)
+        return {jar, name.substr(prefix.size())};
+    }
+    if (name == MARKER.name)
+      return {"lib/pellixkit.txt", ""};
+    return {name.compare(0, 9, "examples/") == 0 ? name : "", ""};
+  }
+
+  // @returns 1 if entry `index` is installed: its file or member holds its bytes
+  int installed(int index) const {
+    auto where = destination(index);
+    std::string bytes((const char *)payload.data[index], payload.sizes[index]);
+    if (where.second.empty())
+      return read_file(where.first) == bytes;
+    for (const auto &member : jar_members(path(where.first))) {
+      if (member.first == where.second)
+        return member.second == bytes;
+    }
+    return 0;
+  }
+
+  // @returns the members `jar` should hold after the whole payload: those
+  // it held before, each class entry for it replacing or adding its member
+  JarMembers expected_jar(const char *jar) const {
+    JarMembers members = jar == PDE ? PDE_BEFORE : CORE_BEFORE;
+    for (int i = 0; i < payload.count; i++) {
+      auto where = destination(i);
+      if (where.first != jar)
+        continue;
+      std::string bytes((const char *)payload.data[i], payload.sizes[i]);
+      auto found = std::find_if(members.begin(), members.end(),
+                                [&](const auto &member) { return member.first == where.second; });
+      if (found != members.end())
+        found->second = bytes;
+      else
+        members.emplace_back(where.second, bytes);
+    }
+    std::sort(members.begin(), members.end());
+    return members;
+  }
+
+  // Runs the whole payload in slices of `seconds`. After each slice, a file
+  // that is written must have every entry before it installed (nothing is
+  // written while a class entry before it waits), and each state of a jar
+  // that shows is counted: its rewrites, plus the state before.
+  // @returns the last result of install_steps
+  int run(double seconds) {
+    state.install_index = 0;
+    jar_states_.clear();
+    int result = 0;
+    for (int slices = 0; result == 0 && slices < 1000; slices++) {
+      result = install_steps(dir().c_str(), seconds);
+      for (int file = 0; file < payload.count; file++) {
+        auto where = destination(file);
+        if (where.first.empty() || !where.second.empty() || !installed(file))
+          continue;
+        for (int earlier = 0; earlier < file; earlier++)
+          EXPECT_TRUE(destination(earlier).first.empty() || installed(earlier))
+              << payload.names[file] << " is written before " << payload.names[earlier];
+      }
+      for (const char *jar : {PDE, CORE})
+        jar_states_[jar].insert(jar_members(path(jar)));
+    }
+    return result;
+  }
+
+  // @returns the names in lib/ that are neither jars nor the marker: what
+  // a rewrite left behind
+  std::set<std::string> leftovers() const {
+    std::set<std::string> names = folder_names(path("lib/"));
+    for (const char *name : {"pde.jar", "arduino-core.jar", "pellixkit.txt"})
+      names.erase(name);
+    return names;
+  }
+
+  std::map<std::string, std::set<JarMembers>> jar_states_;
+};
+
+struct BatchCase {
+  const char *what;
+  std::vector<FixtureEntry> entries;
+  size_t pde_rewrites;
+  size_t core_rewrites;
+};
+
+TEST_F(InstallStepsTest, RunsOfClassEntriesGoIntoTheirJarWithOneRewriteEach) {
+  const BatchCase cases[] = {
+      {"classes alternating between the two jars",
+       {LOCATIONS, class_entry(PDE, BASE, "new Base"), class_entry(CORE, SERIAL, "new Serial"),
+        class_entry(PDE, EDITOR, "Editor"), class_entry(CORE, MONITOR, "Monitor"), MARKER},
+       2,
+       2},
+      {"a single-member batch between files",
+       {LOCATIONS, example("A/A.pde"), class_entry(PDE, BASE, "new Base"), example("B/B.pde"),
+        MARKER},
+       1,
+       0},
+      {"a batch across entries passed over",
+       {LOCATIONS,
+        class_entry(PDE, BASE, "new Base"),
+        {"1.6.7/WINDOWS/pde.jar.1.27-beta1", "PK"},
+        {"1.0.6/WINDOWS/pde.jar/processing/app/Other.class", "1.0.6"},
+        {"libraries/Bounce.txt", "about Bounce"},
+        class_entry(PDE, EDITOR, "Editor"),
+        example("A/A.pde"),
+        MARKER},
+       1,
+       0},
+      {"a batch that ends the payload",
+       {LOCATIONS, example("A/A.pde"), class_entry(CORE, SERIAL, "new Serial"),
+        class_entry(CORE, MONITOR, "Monitor")},
+       0,
+       1},
+  };
+  for (const BatchCase &c : cases) {
+    payload_set(c.entries);
+    // Slices of no time handle one entry each and so show every state the
+    // jars pass through; one long slice runs the whole payload at once.
+    for (double seconds : {0.0, 60.0}) {
+      SCOPED_TRACE(std::string(c.what) + (seconds > 0 ? ", one slice" : ", slices of no time"));
+      ASSERT_EQ(make_jar(path(PDE), PDE_BEFORE), 0);
+      ASSERT_EQ(make_jar(path(CORE), CORE_BEFORE), 0);
+      EXPECT_EQ(run(seconds), 1) << get_last_error();
+      EXPECT_EQ(state.install_index, payload.count);
+      for (int i = 0; i < payload.count; i++)
+        EXPECT_TRUE(destination(i).first.empty() || installed(i)) << payload.names[i];
+      for (const char *jar : {PDE, CORE}) {
+        EXPECT_EQ(jar_members(path(jar)), expected_jar(jar)) << jar;
+        EXPECT_TRUE(unzip_test_passes(path(jar))) << jar;
+      }
+      if (seconds == 0) {
+        EXPECT_EQ(jar_states_[PDE].size(), c.pde_rewrites + 1);
+        EXPECT_EQ(jar_states_[CORE].size(), c.core_rewrites + 1);
+      }
+      EXPECT_TRUE(leftovers().empty());
+      remove_tree(path("examples/"));
+      unlink(path("lib/pellixkit.txt").c_str());
+    }
+  }
+}
+
+// The rewrite fails because "nobody" may read the jar but not create the
+// new one beside it: the jar stays as it was, the run stops at the batch's
+// first entry with its message, and what came before stays installed.
+TEST_F(InstallStepsTest, BatchThatCannotBeWrittenStopsAtItsFirstEntry) {
+  const struct {
+    const char *first;
+    const char *message;
+  } cases[] = {
+      {BASE, "Unable to write changes to \"lib/pde.jar\", replacing object "
+             "\"processing/app/Base.class\"."},
+      {EDITOR, "Unable to write changes to \"lib/pde.jar\", adding object "
+               "\"processing/app/Editor.class\"."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    const char *second = c.first == BASE ? EDITOR : BASE;
+    payload_set({LOCATIONS,
+                 example("A/A.pde"),
+                 class_entry(PDE, c.first, "first"),
+                 {"1.6.7/WINDOWS/pde.jar.1.27-beta1", "PK"},
+                 class_entry(PDE, second, "second"),
+                 example("B/B.pde"),
+                 MARKER});
+    give_to_nobody(dir());
+    ASSERT_EQ(chown(path("lib/").c_str(), 0, 0), 0);
+    std::string root = dir();
+    int status = run_unprivileged([&] {
+      state.install_index = 0;
+      int result;
+      while ((result = install_steps(root.c_str(), 0)) == 0) {
+      }
+      if (result != -1)
+        return 1;
+      if (state.install_index != 2)
+        return 2;
+      if (strcmp(get_last_error(), c.message) != 0)
+        return 3;
+      return state.antivirus_hint == 1 ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(jar_members(path(PDE)), PDE_BEFORE);
+    EXPECT_TRUE(unzip_test_passes(path(PDE)));
+    EXPECT_TRUE(installed(1));
+    EXPECT_FALSE(installed(5));
+    EXPECT_EQ(read_file("lib/pellixkit.txt"), "<missing>");
+    EXPECT_TRUE(leftovers().empty());
+    remove_tree(path("examples/"));
+  }
+}
+
+// A jar that cannot be opened fails at its own entry, as it always did;
+// the batch of the other jar before it is written first.
+TEST_F(InstallStepsTest, JarThatCannotBeOpenedFailsAtItsEntryAfterTheBatchBefore) {
+  payload_set({LOCATIONS, class_entry(PDE, BASE, "new Base"), class_entry(PDE, EDITOR, "Editor"),
+               class_entry(CORE, SERIAL, "new Serial"), example("A/A.pde"), MARKER});
+  ASSERT_EQ(unlink(path(CORE).c_str()), 0);
+  state.install_index = 0;
+  int result;
+  while ((result = install_steps(dir().c_str(), 0)) == 0) {
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(state.install_index, 3);
+  EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/arduino-core.jar\".");
+  EXPECT_EQ(jar_members(path(PDE)), expected_jar(PDE));
+  EXPECT_FALSE(installed(4));
+  EXPECT_EQ(folder_names(path("lib/")), std::set<std::string>({"pde.jar"}));
+}
