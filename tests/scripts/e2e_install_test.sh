@@ -13,11 +13,11 @@ TREE=$SRC/payload/demo
 WORK=$(mktemp -d)
 HOME_DIR=$WORK/home
 ARDUINO=$HOME_DIR/Downloads/arduino-1.6.7
-CORES=$ARDUINO/hardware/pellix/avr/cores
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/demo_install_checks.sh"
 
 mkdir -p "$HOME_DIR/Documents"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" || {
@@ -25,11 +25,7 @@ python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" || {
   exit 1
 }
 # What an earlier Pellixkit left behind that this one removes.
-obsolete=$(cd "$TREE" && grep -rlF '// this file no longer used' cores | sed 's|^cores/||')
-for name in $obsolete; do
-  mkdir -p "$(dirname "$CORES/$name")"
-  echo "old header" >"$CORES/$name"
-done
+plant_obsolete "$ARDUINO" 1.6.7
 cp -a "$ARDUINO/lib" "$WORK/lib-before"
 
 start_installer "$HOME_DIR" "$INSTALLER" || {
@@ -51,64 +47,6 @@ wait_exit 10 || fail "the installer did not end after \"Done\""
 [ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none}, want 0"
 INSTALLER_PID=
 
-# Destinations for 1.6.7 with the demo entry whose bytes each must hold.
-while read -r dest entry; do
-  cmp -s "$ARDUINO/$dest" "$TREE/$entry" || fail "$dest does not hold the bytes of $entry"
-done <<'EOF'
-hardware/tools/pellix.exe pellix.exe
-hardware/tools/arm/bin/arm-none-eabi-gcc.exe arm/bin/arm-none-eabi-gcc.exe
-hardware/pellix/avr/boards.txt 1.6.7/boards.txt
-hardware/pellix/avr/platform.txt 1.6.7/platform.txt
-hardware/pellix/avr/keywords.txt cores/keywords.txt
-hardware/pellix/avr/cores/pellix3/avr/wdt.h cores/pellix3/avr/wdt.h
-hardware/pellix/avr/libraries/Servo/Servo.cpp 1.6.7/libraries/Servo/Servo.cpp
-hardware/pellix/avr/libraries/AccelStepper/AccelStepper.h libraries/AccelStepper/AccelStepper.h
-examples/Pellix/Serial/EchoBoth/EchoBoth.pde examples/Pellix/Serial/EchoBoth/EchoBoth.pde
-examples/01.Basics/Blink/Blink.ino 1.6.7/examples/01.Basics/Blink/Blink.ino
-hardware/tools/arm/arm-none-eabi/lib/libarm_cortexM4l_math.a armlib/libarm_cortexM4l_math.a
-lib/keywords_pellix.txt 1.6.7/keywords_pellix.txt
-lib/theme/theme.txt 1.6.7/theme.txt
-src/processing/app/PellixSerialPortNames.java 1.6.7/processing/app/PellixSerialPortNames.java
-EOF
-
-# Every alias holds the bytes of the entry it names.
-while IFS=$'\t' read -r _ _ name; do
-  alias=${name%% --> *} target=${name#* --> }
-  cmp -s "$ARDUINO/hardware/tools/$alias" "$TREE/$target" ||
-    fail "alias $alias does not hold the bytes of $target"
-done < <("$GENERATOR" list "$TREE" | grep -F ' --> ')
-
-# Entries of other releases, descriptions, pictures and the driver stay out.
-for absent in lib/keywords.txt hardware/pellix/avr/libraries/AccelStepper.txt \
-  hardware/pellix/avr/libraries/AccelStepper.png hardware/tools/cdcacm.inf cdcacm.inf \
-  final.png; do
-  [ ! -e "$ARDUINO/$absent" ] || fail "$absent was installed"
-done
-for name in $obsolete; do
-  [ ! -e "$CORES/$name" ] || fail "obsolete core file $name is still there"
-done
-printf '1.27' | cmp -s - "$ARDUINO/lib/pellixkit.txt" || fail "lib/pellixkit.txt does not hold exactly 1.27"
-
-# Jars: valid, each class file in as its member, every other member as before.
-for jar in pde.jar arduino-core.jar; do
-  after=$ARDUINO/lib/$jar before=$WORK/lib-before/$jar classes=$TREE/1.6.7/WINDOWS/$jar
-  unzip -tq "$after" >/dev/null || fail "unzip -t fails on lib/$jar"
-  (cd "$classes" && find . -name '*.class' | sed 's|^\./||' | sort) >"$WORK/classes"
-  [ -s "$WORK/classes" ] || fail "no class files for $jar"
-  while read -r member; do
-    unzip -p "$after" "$member" | cmp -s - "$classes/$member" ||
-      fail "lib/$jar member $member is not its class file"
-  done <"$WORK/classes"
-  while read -r member; do
-    grep -qxF "$member" "$WORK/classes" && continue
-    cmp -s <(unzip -p "$before" "$member") <(unzip -p "$after" "$member") ||
-      fail "lib/$jar member $member changed"
-  done < <(unzip -Z1 "$before")
-  sort -u <(unzip -Z1 "$before") "$WORK/classes" | cmp -s - <(unzip -Z1 "$after" | sort) ||
-    fail "lib/$jar holds other members than before plus the class files"
-done
-for jar in "$ARDUINO"/lib/*.jar; do
-  unzip -tq "$jar" >/dev/null || fail "unzip -t fails on ${jar#"$ARDUINO"/}"
-done
+check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
 finish end-to-end install

@@ -2,8 +2,10 @@
 
 #include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <string>
 
@@ -97,6 +99,7 @@ TEST_F(FileWriterTest, FullPathTooLongFailsNamingTheFileAndWritesNothing) {
 }
 
 TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   write_file("lib/empty.txt", "keep");
   chmod(path("lib/empty.txt").c_str(), 0444);
   give_to_nobody(dir());
@@ -110,6 +113,8 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   EXPECT_EQ(read_file("lib/empty.txt"), "keep");
 }
 
+// Windows has no file size limit to set.
+#ifndef _WIN32
 TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
   payload_set({{"big.bin", std::string(64 * 1024, 'x')}});
   give_to_nobody(dir());
@@ -128,6 +133,7 @@ TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(LastError, MessagesAreCutAt511Characters) {
   reset_installer_state();
