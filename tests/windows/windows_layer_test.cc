@@ -125,7 +125,12 @@ TEST_F(WindowsLayerTest, ARefusedCopyQuotesTheSystemsTextOnOneLine) {
   std::string text = system_text(ERROR_FILE_NOT_FOUND);
   ASSERT_FALSE(text.empty());
   ASSERT_EQ(text.back(), '\n') << "the system's texts end in a line break";
+  // In the form GetTempPathA gives the package's folder: Wine's copy
+  // crashes on a source path without a backslash.
   std::string missing = path("missing.inf");
+  for (char &c : missing)
+    if (c == '/')
+      c = '\\';
   state.driver_inf_paths[state.driver_inf_count++] = strdup(missing.c_str());
   ASSERT_EQ(install_driver_infs(), -1);
   std::string message = get_last_error();

@@ -8,7 +8,8 @@ prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 # Mono and Gecko are not needed; without this Wine offers to download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Without its debugger a crashing program ends at once instead of waiting.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 wine=/usr/lib/wine/wine64
 mkdir -p "$(dirname "$prefix")"
 (
@@ -21,6 +22,6 @@ mkdir -p "$(dirname "$prefix")"
   fi
   # One server for the whole run, kept a while between programs, spares
   # every test the server's start-up.
-  /usr/lib/wine/wineserver -p30 2>/dev/null || true
+  /usr/lib/wine/wineserver -p30 9>&- 2>/dev/null || true
 ) 9>"$prefix.lock"
 exec "$wine" "$@"
