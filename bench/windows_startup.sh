@@ -46,15 +46,14 @@ median_start() {
   start_once "$@" >/dev/null
   for _ in $(seq "$runs"); do start_once "$@"; done | sort -n |
     awk -v label="$label" -v n="$runs" '{ t[NR] = $1 }
-      END { printf "%-34s %8.3f s\n", label " (median of " n ")", t[int((n + 1) / 2)] }'
+      END { printf "%-48s %8.3f s\n", label " (median of " n ")", t[int((n + 1) / 2)] }'
 }
 
-# The prefix is made before timing, and its server stays up between starts.
+# The prefix is made before timing; wine.sh keeps its server up between starts.
 "${wine[@]}" cmd /c exit >/dev/null 2>&1
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -p
 median_start "start-up, Linux" "$linux"
 median_start "start-up, Windows x64 under Wine" "${wine[@]}" "$x64"
 for exe in "$linux" "$x64" ${x86:+"$x86"}; do
-  printf '%-34s %8d bytes\n' "size, $(basename "$(dirname "$exe")")/$(basename "$exe")" \
+  printf '%-48s %8d bytes\n' "size, $(basename "$(dirname "$exe")")/$(basename "$exe")" \
     "$(stat -c %s "$exe")"
 done
