@@ -15,6 +15,7 @@
 
 #include "arduino/cksum.h"
 #include "core/detection_log.h"
+#include "core/portable.h"
 #include "payload/payload.h"
 
 enum {
@@ -123,7 +124,7 @@ static int report(int passed, const char *success, const char *failure) {
 // on POSIX systems but is no file, and a FIFO must not stall the check.
 // @returns the descriptor, or -1
 static int open_regular_file(const char *path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(path, OPEN_READ_FLAGS);
   if (fd < 0)
     return -1;
   struct stat st;

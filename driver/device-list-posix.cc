@@ -344,6 +344,9 @@ BOOL UpdateDriverForPlugAndPlayDevicesA(HWND, const char *HardwareId, const char
     return simulated_fail(ERROR_INVALID_PARAMETER);
   if (bRebootRequired)
     *bRebootRequired = 0;
+  DWORD refused = simulated_refusal("refuse_update");
+  if (refused)
+    return simulated_fail(refused);
   DeviceSet *set = read_devices();
   if (!set)
     return 0;

@@ -20,11 +20,19 @@
 // The [DeviceList] value prefix that names a device ID.
 static const char driver_install_prefix[] = "DriverInstall,";
 
+// Set when Windows refused a device update because this is a 32-bit
+// program on 64-bit Windows, where only a 64-bit program may update devices.
+static int update_refused_in_wow64;
+
 // Records the Windows failure of copying `inf_path` as the installer's message.
 static void set_copy_error(const char *inf_path, DWORD code) {
   char text[ERROR_TEXT_SIZE];
-  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, NULL, code, 0, text, sizeof text, NULL) == 0)
-    text[0] = 0;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, NULL, code, 0, text, sizeof text, NULL);
+  // The system's texts end in a line break, which would push the closing
+  // quote onto a line of its own.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n'))
+    length--;
+  text[length] = 0;
   set_error("Driver Installation Failed.\nAn error occurred while installing an INF file:\n%s\n"
             "Windows error: %08X = \"%s\"",
             inf_path, (unsigned)code, text);
@@ -39,6 +47,7 @@ int install_driver_infs(void) {
     set_error("Driver Installation Failed.\n%s", reason);
     return -1;
   }
+  update_refused_in_wow64 = 0;
   for (int i = 0; i < state.driver_inf_count; i++) {
     char name[COPY_NAME_SIZE];
     const char *path = state.driver_inf_paths[i];
@@ -50,6 +59,12 @@ int install_driver_infs(void) {
     }
     state.driver_inf_installed[i] = strdup(name);
     update_devices_for_inf(path);
+    if (update_refused_in_wow64) {
+      set_error("Driver Installation Failed.\nThis 32-bit installer cannot install the driver on "
+                "64-bit Windows.  Please run the 64-bit installer (the one in the \"x64\" folder) "
+                "to install the driver, or click \"Skip Driver Install\" to go on without it.");
+      return -1;
+    }
   }
   return 0;
 }
@@ -95,6 +110,8 @@ int update_devices_by_id(const char *inf_path, const char *id) {
   int updated =
       UpdateDriverForPlugAndPlayDevicesA((HWND)state.main_window_handle, id, inf_path, 0, NULL) ? 1
                                                                                                 : 0;
+  if (!updated && GetLastError() == ERROR_IN_WOW64)
+    update_refused_in_wow64 = 1;
   HDEVINFO devices = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
   if (devices == INVALID_HANDLE_VALUE)
     return updated;

@@ -8,7 +8,9 @@
 // Copies every recorded package INF without an installed copy into the
 // system's INF store, records the copy's name and updates the devices its
 // [DeviceList] names. Stops at the first refused copy; copies made before
-// it stay recorded. A package that could not be written out fails too.
+// it stay recorded. A package that could not be written out fails too, and
+// so does a 32-bit installer whose device update 64-bit Windows refused
+// (ERROR_IN_WOW64): its message asks for the 64-bit installer.
 // @returns 0 if every INF has an installed copy now (also when there was
 // nothing to copy), -1 if not (message in last_error)
 int install_driver_infs(void);

@@ -171,23 +171,6 @@ static int copy_new_file(const char *source, const char *target) {
   return err;
 }
 
-// The code the simulated system refuses copies with, 0 when it copies.
-static DWORD refused_copy_code(void) {
-  char path[STORE_PATH_SIZE];
-  if (simulated_path(path, sizeof path, "refuse_copy") != 0)
-    return 0;
-  FILE *file = fopen(path, "r");
-  if (!file)
-    return 0;
-  long code = 0;
-  if (fscanf(file, "%li", &code) != 1 || code <= 0) {
-    fprintf(stderr, "simulated Windows: %s holds no error code, refusing with 5\n", path);
-    code = ERROR_ACCESS_DENIED;
-  }
-  fclose(file);
-  return (DWORD)code;
-}
-
 // Puts "<folder>/<name>" into the caller's name buffer.
 static BOOL answer_copy_name(const char *folder, const char *name, char *buffer, DWORD size,
                              DWORD *required) {
@@ -213,7 +196,7 @@ BOOL SetupCopyOEMInfA(const char *SourceInfFileName, const char *, DWORD, DWORD,
     return simulated_fail(ERROR_INVALID_PARAMETER);
   if (simulated_path(folder, sizeof folder, "inf") != 0)
     return 0;
-  DWORD refused = refused_copy_code();
+  DWORD refused = simulated_refusal("refuse_copy");
   if (refused)
     return simulated_fail(refused);
   if (access(SourceInfFileName, R_OK) != 0)

@@ -76,6 +76,22 @@ int simulated_path(char *out, size_t size, const char *rel) {
   return 0;
 }
 
+DWORD simulated_refusal(const char *name) {
+  char path[1024];
+  if (simulated_path(path, sizeof path, name) != 0)
+    return 0;
+  FILE *file = fopen(path, "r");
+  if (!file)
+    return 0;
+  long code = 0;
+  if (fscanf(file, "%li", &code) != 1 || code <= 0) {
+    fprintf(stderr, "simulated Windows: %s holds no error code, refusing with 5\n", path);
+    code = ERROR_ACCESS_DENIED;
+  }
+  fclose(file);
+  return (DWORD)code;
+}
+
 DWORD FormatMessageA(DWORD dwFlags, const void *, DWORD dwMessageId, DWORD, char *lpBuffer,
                      DWORD nSize, va_list *) {
   if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) || !lpBuffer || nSize == 0)

@@ -14,6 +14,7 @@
 
 #include <cfgmgr32.h>
 #include <newdev.h>
+#include <regstr.h>
 #include <setupapi.h>
 
 #else
@@ -68,6 +69,7 @@ struct SP_DEVINFO_DATA {
 #define CR_SUCCESS 0x00000000
 #define CR_NO_SUCH_DEVNODE 0x0000000D
 #define CONFIGFLAG_REINSTALL 0x00000020
+#define ERROR_IN_WOW64 0xE0000235
 #define SPOST_NONE 0
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
 

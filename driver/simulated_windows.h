@@ -4,6 +4,7 @@
 //   inf/          the system INF folder, INF files by bare name
 //   devices.txt   the devices Windows knows, one per line (device-list-posix.cc)
 //   refuse_copy   when present, INF copies fail with the error code it holds
+//   refuse_update when present, device updates fail with the error code it holds
 // Without the variable it answers as a system without these services.
 
 #ifndef PELLIXKIT_DRIVER_SIMULATED_WINDOWS_H
@@ -39,5 +40,11 @@ DWORD simulated_error_from_errno(int err);
 // @returns 0 if done, -1 if there is no simulated system or the path does not
 // fit (the code for GetLastError is recorded)
 int simulated_path(char *out, size_t size, const char *rel);
+
+// The error code the file `name` of the simulated system holds: the code
+// the call it stands for fails with.
+// @returns the code, ERROR_ACCESS_DENIED if the file holds none, 0 if there
+// is no such file
+DWORD simulated_refusal(const char *name);
 
 #endif

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/installer_state.h"
+#include "core/portable.h"
 #include "install/install_events.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
@@ -46,7 +47,7 @@ int make_dir_within(const char *path, const char *root) {
     partial[len] = '\0';
     if (dir_exists(partial))
       continue;
-    if (mkdir(partial, 0777) != 0) {
+    if (make_one_dir(partial) != 0) {
       set_error("Unable to create directory \"%s\".", partial);
       return -1;
     }

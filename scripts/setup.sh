@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-utils imagemagick
   zip unzip python3 time util-linux coreutils
   clang libclang-rt-14-dev
+  # The Windows programs: cross compilers, zlib for them, and Wine to test them.
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 file
 )
 if [ "${1:-}" = --bench ]; then
   packages+=(linux-perf strace)

@@ -24,3 +24,14 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
   run_suite "$top/build-sanitize" -DPELLIXKIT_SANITIZE=ON
 "$top/scripts/fuzz.sh"
+
+# The Windows programs, once: both built and checked, the 64-bit one's
+# suites run under Wine. They need the third-party source archives.
+third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
+if [ ! -f "$third_party/SHA256SUMS" ]; then
+  echo "Skipping the Windows build and its Wine tests: no third-party source archives in"
+  echo "$third_party (set PELLIXKIT_THIRD_PARTY to the folder that holds them)."
+  exit 0
+fi
+PELLIXKIT_THIRD_PARTY=$third_party "$top/scripts/build-windows.sh"
+run_suite "$top/build-windows/x64"

@@ -134,7 +134,7 @@ static const WidgetRow ROWS[] = {
 class PagesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    home_ = make_temp_dir("pellixkit-pages-");
+    home_ = make_temp_folder("pellixkit-pages-");
     ASSERT_NE(home_, "");
     setenv("HOME", home_.c_str(), 1);
     fl_open_display();

@@ -2,10 +2,13 @@
 # as a person would: wait for the window, wait for a button to be usable,
 # click it. Sourced by the GUI script tests and the install benchmark.
 #
-#   make_sample_home HOME SOURCE_DIR a home folder with Documents and a
+#   make_sample_home HOME SOURCE_DIR [OPTION...]
+#                                    a home folder with Documents and a
 #                                    sample Arduino 1.6.7 in Downloads
-#   start_installer HOME INSTALLER   starts it with that HOME; sets
-#                                    INSTALLER_PID and WINDOW
+#   start_installer HOME INSTALLER [ARGS...]
+#                                    starts it with that HOME; sets
+#                                    INSTALLER_PID and WINDOW; waits
+#                                    START_SECONDS (default 10) for the window
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
 #   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
@@ -49,9 +52,9 @@ make_sample_home() {
 start_installer() {
   local attempt i
   for attempt in 1 2 3; do
-    HOME=$1 "$2" &
+    HOME=$1 "${@:2}" &
     INSTALLER_PID=$!
-    for i in $(seq 500); do
+    for i in $(seq $((${START_SECONDS:-10} * 50))); do
       WINDOW=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1 || true)
       [ -n "$WINDOW" ] && return 0
       kill -0 "$INSTALLER_PID" 2>/dev/null || break

@@ -60,10 +60,35 @@ inline JarMembers jar_members(const std::string &path) {
   return members;
 }
 
+#ifdef _WIN32
+// Windows has no unzip: libzip checks the archive's consistency and the CRC
+// of every member as it reads it out.
+// @returns 1 if the jar at `path` is sound, else 0
+inline int unzip_test_passes(const std::string &path) {
+  int error = 0;
+  zip_t *archive = zip_open(path.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+  if (!archive)
+    return 0;
+  int sound = 1;
+  char buffer[65536];
+  for (zip_int64_t i = 0; sound && i < zip_get_num_entries(archive, 0); i++) {
+    zip_file_t *member = zip_fopen_index(archive, (zip_uint64_t)i, 0);
+    zip_int64_t got = 0;
+    while (member && (got = zip_fread(member, buffer, sizeof buffer)) > 0)
+      continue;
+    sound = member && got == 0;
+    if (member)
+      zip_fclose(member);
+  }
+  zip_discard(archive);
+  return sound;
+}
+#else
 // @returns 1 if `unzip -t` finds the jar at `path` sound, else 0
 inline int unzip_test_passes(const std::string &path) {
   std::string command = "unzip -tqq '" + path + "' >/dev/null 2>&1";
   return system(command.c_str()) == 0;
 }
+#endif
 
 #endif

@@ -30,16 +30,20 @@ private:
   bool had_tmpdir_ = false;  // TMPDIR was set then
 };
 
-// Makes a fresh folder named `prefix` and six random characters in the
-// temporary folder (TMPDIR, else /tmp).
-// @returns its path, ending with "/", or "" when it could not be made
-std::string make_temp_dir(const std::string &prefix);
-
 // @returns the text of the detection log, which must exist
 std::string detection_log_text(void);
 
 // Zeroes the installer state, keeping nothing from an earlier test.
 void reset_installer_state(void);
+
+// Makes a fresh, empty folder that others may read, named `prefix` and a
+// unique tail, in the temporary folder (on POSIX systems TMPDIR, else /tmp).
+// @returns its path ending with "/", or "" if none could be made
+std::string make_temp_folder(const std::string &prefix);
+
+// Sets the environment variable `name` to `value`, or removes it when
+// `value` is null.
+void set_environment(const char *name, const char *value);
 
 // Creates the folders of `path` (like mkdir -p).
 void make_dirs(const std::string &path);
@@ -54,8 +58,17 @@ std::string file_bytes(const std::string &path);
 
 // Runs `body` in a child process that has dropped root for the user
 // "nobody", so that file modes apply even when the tests run as root.
+// Windows has no such user and no fork: there it runs nothing.
 // @returns the child's exit status (the value `body` returns), or -1
 int run_unprivileged(const std::function<int()> &body);
+
+// Skips the running test where run_unprivileged cannot run anything.
+#ifdef _WIN32
+#define SKIP_WITHOUT_UNPRIVILEGED_RUNS()                                                           \
+  GTEST_SKIP() << "Windows has no unprivileged user to run as"
+#else
+#define SKIP_WITHOUT_UNPRIVILEGED_RUNS()
+#endif
 
 // Makes `path` and everything below it owned by "nobody", so that an
 // unprivileged child may write there.

@@ -41,7 +41,20 @@ static uint32_t cksum_in_chunks(const std::string &bytes) {
   return cksum_finish(crc, bytes.size());
 }
 
+TEST(CksumKnownSums, StandardCheckValues) {
+  struct Case {
+    const char *bytes; // input
+    uint32_t sum;      // what POSIX cksum gives for it
+  };
+  const Case cases[] = {{"", 4294967295u}, {"123456789", 930766865u}, {"a", 1220704766u}};
+  for (const Case &c : cases)
+    EXPECT_EQ(cksum_in_chunks(c.bytes), c.sum) << "\"" << c.bytes << "\"";
+}
+
 TEST_F(CksumTest, MatchesCoreutilsCksumForEveryLength) {
+#ifdef _WIN32
+  GTEST_SKIP() << "coreutils cksum is not at hand under Windows";
+#endif
   const size_t lengths[] = {0, 1, 255, 256, 65535, 65536, 3 * 1024 * 1024 + 17};
   srand(27);
   for (size_t length : lengths) {

@@ -241,6 +241,7 @@ TEST_F(CriteriaTest, ReleaseNumberComesFromTheEntryName) {
 }
 
 TEST_F(CriteriaTest, UnreadableVersionFileIsMissing) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   chmod(path("lib/version.txt").c_str(), 0);
   int status = run_unprivileged([&] {
     if (check("version:lib/version.txt") != 0)

@@ -290,6 +290,25 @@ TEST_F(DriverPageTest, FailedInstallShowsTheMessageAndNextTriesAgain) {
   EXPECT_EQ(read_file("windows/inf/oem0.inf"), package_inf());
 }
 
+TEST_F(DriverPageTest, A32BitInstallerOn64BitWindowsAsksForThe64BitOneAndCanSkip) {
+  if (!show_as_administrator())
+    GTEST_SKIP() << "needs root";
+  write_devices("USB\\VID_16C0\\1\tpresent\t0x0\t" PACKAGE_ID "\t\n");
+  refuse_updates("0xE0000235");
+  EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
+  Fl::focus(nullptr);
+  EXPECT_EQ(click(state.driver_next_button),
+            format_view(install_failed(
+                "Driver Installation Failed.\nThis 32-bit installer cannot install the driver on "
+                "64-bit Windows.  Please run the 64-bit installer (the one in the \"x64\" folder) "
+                "to install the driver, or click \"Skip Driver Install\" to go on without it.")));
+  EXPECT_EQ(read_file("windows/inf/oem0.inf"), package_inf()) << "the INF copy itself is allowed";
+
+  click(state.driver_skip_button);
+  EXPECT_EQ(state.wizard->value(), state.folder_page);
+  EXPECT_EQ(state.driver_installed, 0);
+}
+
 TEST_F(DriverPageTest, WithoutWindowsServicesTheUserCanStillSkip) {
   if (!show_as_administrator())
     GTEST_SKIP() << "needs root";

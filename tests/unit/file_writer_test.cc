@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
+#ifndef _WIN32
 // While set, mkdir reports success without creating anything, as a file
 // system may that loses the folder at once.
 static bool mkdir_forgets;
@@ -27,6 +30,7 @@ extern "C" int mkdir(const char *path, mode_t mode) {
     return 0;
   return (int)syscall(SYS_mkdirat, AT_FDCWD, path, mode);
 }
+#endif
 
 class FileWriterTest : public TempDirTest {
 protected:
@@ -83,6 +87,7 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
   set_error("an earlier message");
   mkdir_forgets = true;
@@ -92,6 +97,7 @@ TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
   EXPECT_EQ(std::string(get_last_error()),
             "Could not create directory \"" + dir() + "hardware/\"!");
 }
+#endif
 
 // Folders are walked once and then remembered; when one goes away
 // between two files, the next file walks them again, with the messages a
@@ -138,6 +144,7 @@ TEST_F(FileWriterTest, FullPathTooLongFailsNamingTheFileAndWritesNothing) {
 }
 
 TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   write_file("lib/empty.txt", "keep");
   chmod(path("lib/empty.txt").c_str(), 0444);
   give_to_nobody(dir());
@@ -151,6 +158,8 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   EXPECT_EQ(read_file("lib/empty.txt"), "keep");
 }
 
+// Windows has no file size limit to set.
+#ifndef _WIN32
 TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
   payload_set({{"big.bin", std::string(64 * 1024, 'x')}});
   give_to_nobody(dir());
@@ -169,6 +178,7 @@ TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(LastError, MessagesAreCutAt511Characters) {
   reset_installer_state();

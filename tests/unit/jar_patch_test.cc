@@ -110,6 +110,7 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
 }
 
 TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
   const struct {
     const char *member;

@@ -94,7 +94,7 @@ static std::map<std::string, std::string> folder_files(const std::string &root) 
   std::map<std::string, std::string> files;
   for (const auto &item : std::filesystem::recursive_directory_iterator(root)) {
     if (item.is_regular_file())
-      files[item.path().string().substr(root.size())] = file_bytes(item.path().string());
+      files[item.path().generic_string().substr(root.size())] = file_bytes(item.path().string());
   }
   return files;
 }
@@ -327,6 +327,7 @@ TEST_F(RoutingTest, IndexOutsideTheTableFails) {
 }
 
 TEST_F(RoutingTest, ObsoleteFileThatCannotBeDeletedFails) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   std::string root = arduino_folder("arduino/");
   write_file("arduino/hardware/pellix/avr/cores/pellix/Obsolete.h", "installed earlier");
   set_release("1.6.7");

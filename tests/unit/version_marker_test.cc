@@ -69,6 +69,7 @@ TEST_F(VersionMarkerTest, MarkerContentDecidesAndRefusalIsExplained) {
 }
 
 TEST_F(VersionMarkerTest, UnreadableMarkerCountsAsNone) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   write_file("lib/pellixkit.txt", "9.99");
   chmod(path("lib/pellixkit.txt").c_str(), 0);
   std::string folder = dir();
@@ -105,6 +106,8 @@ struct AdviceCase {
 // The longest last_error still fits whole: the text never needs cutting.
 static const std::string longest_error(LAST_ERROR_SIZE - 1, 'e');
 
+// Runs as root and as an unprivileged user, which Windows does not have.
+#ifndef _WIN32
 TEST_F(VersionMarkerTest, AdviceFollowsRightsAndEntryKind) {
   const AdviceCase cases[] = {
       {"administrator, library file", true, 0, "Unable to write file \"libraries/a.h\"."},
@@ -132,6 +135,7 @@ TEST_F(VersionMarkerTest, AdviceFollowsRightsAndEntryKind) {
     EXPECT_EQ(status, 0) << c.what;
   }
 }
+#endif
 
 TEST_F(VersionMarkerTest, AdviceIsRebuiltOnEveryCall) {
   set_error("first failure");

@@ -1,0 +1,48 @@
+# windows.cmake -- the Windows program's libraries, resources and linking
+#
+# FLTK and libzip come from the prefix that scripts/windows-deps.sh builds
+# (PELLIXKIT_WINDOWS_DEPS); zlib is mingw-w64's. Everything is linked
+# statically, so each program imports only DLLs that ship with Windows.
+
+set(PELLIXKIT_WINDOWS_DEPS "" CACHE PATH "Prefix holding FLTK and libzip built for this architecture")
+set(PELLIXKIT_PAYLOAD_GENERATOR "" CACHE FILEPATH "pellixkit-payload built for the build machine")
+if(NOT EXISTS "${PELLIXKIT_WINDOWS_DEPS}/complete")
+  message(FATAL_ERROR "PELLIXKIT_WINDOWS_DEPS (\"${PELLIXKIT_WINDOWS_DEPS}\") is no complete "
+                      "dependency prefix; scripts/build-windows.sh makes one")
+endif()
+
+set(deps "${PELLIXKIT_WINDOWS_DEPS}")
+add_library(pellixkit_windows_libraries INTERFACE)
+# FL/images holds FLTK's own libpng and zlib headers. As system headers,
+# their warnings are theirs, as with the Linux packages.
+target_include_directories(pellixkit_windows_libraries SYSTEM INTERFACE "${deps}/include"
+                                                                         "${deps}/include/FL/images")
+# FLTK 1.3's headers test WIN32, which strict C++17 does not predefine;
+# libzip's header imports its functions from a DLL unless told it is static.
+target_compile_definitions(pellixkit_windows_libraries INTERFACE WIN32 ZIP_STATIC)
+target_link_libraries(pellixkit_windows_libraries INTERFACE
+  "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
+  "${deps}/lib/libzip.a" z
+  setupapi newdev cfgmgr32 shell32 advapi32 comctl32 comdlg32 ole32 uuid gdi32 ws2_32)
+# No libstdc++, libgcc or winpthread DLL beside the program.
+target_link_options(pellixkit_windows_libraries INTERFACE -static)
+
+# pellixkit_windows_program(TARGET ICON_PNG): gives the program its icon
+# (made from ICON_PNG), version resource and manifest.
+function(pellixkit_windows_program target icon_png)
+  set(out "${CMAKE_BINARY_DIR}/${target}-resources")
+  add_custom_command(
+    OUTPUT "${out}/program.ico"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out}"
+    COMMAND convert "${icon_png}" -background none -define icon:auto-resize=48,32,16
+            "${out}/program.ico"
+    DEPENDS "${icon_png}"
+    COMMENT "Making the program icon from ${icon_png}"
+    VERBATIM)
+  configure_file("${CMAKE_SOURCE_DIR}/app/windows/program.rc.in" "${out}/program.rc" @ONLY)
+  set_source_files_properties("${out}/program.rc" PROPERTIES
+    OBJECT_DEPENDS "${out}/program.ico;${CMAKE_SOURCE_DIR}/app/windows/program.manifest")
+  target_sources(${target} PRIVATE "${out}/program.rc")
+  # A window program: no console opens beside it.
+  target_link_options(${target} PRIVATE -mwindows)
+endfunction()

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows programs around a payload tree (the demo payload by
+# default), with Debian's mingw-w64 cross compilers:
+#   scripts/build-windows.sh [PAYLOAD_DIR]
+#   build-windows/x86/pellixkit-installer.exe   32-bit (PE32, i386)
+#   build-windows/x64/pellixkit-installer.exe   64-bit (PE32+, x86-64)
+# FLTK and libzip are built once per architecture from the source archives
+# in PELLIXKIT_THIRD_PARTY (default ../shared/third_party beside the
+# checkout).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+payload=$(realpath "${1:-$top/payload/demo}")
+third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
+out="$top/build-windows"
+
+"$top/scripts/setup.sh"
+# The payload generator runs on this machine while the programs are built.
+"$top/scripts/build.sh" "$out/host" --target pellixkit-payload
+for arch in x86 x64; do
+  echo "Windows $arch: dependencies"
+  "$top/scripts/windows-deps.sh" "$arch" "$out" "$third_party"
+  echo "Windows $arch: installer"
+  "$top/scripts/build.sh" "$out/$arch" --target pellixkit-installer \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
+    -DPELLIXKIT_WINDOWS_DEPS="$out/deps-$arch" \
+    -DPELLIXKIT_PAYLOAD_GENERATOR="$out/host/payload/pellixkit-payload" \
+    -DPELLIXKIT_PAYLOAD_DIR="$payload"
+  "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-installer.exe" "$arch"
+done

@@ -1,0 +1,147 @@
+// The installer's Windows layer against the Windows services as Wine gives them.
+//
+// Wine implements some of these services fully (tokens and access checks,
+// shell folders, the temporary folder, message texts, reading INF files) and
+// others only in part (its INF list is empty, and it reports device updates
+// as done with no device). The tests hold our code to what the service
+// answered, never to a success Wine invents.
+
+#include <string.h>
+#include <windows.h>
+
+#include <string>
+
+#include "arduino/folder_search.h"
+#include "arduino/shell_folders.h"
+#include "core/installer_state.h"
+#include "driver/device_update.h"
+#include "driver/driver_package.h"
+#include "driver/inf_text.h"
+#include "driver/installed_driver.h"
+#include "driver/is_admin.h"
+#include "driver/setup_api.h"
+#include "install/file_writer.h"
+#include "install/last_error.h"
+#include "tests/support/fixture_payload.h"
+#include "tests/support/temp_dir.h"
+
+// The shipped driver INF and its device ID.
+static const std::string package_inf = PELLIXKIT_SOURCE_DIR "/payload/demo/cdcacm.inf";
+#define PACKAGE_ID "USB\\Class_02&SubClass_02&Prot_01"
+
+class WindowsLayerTest : public TempDirTest {
+protected:
+  void TearDown() override {
+    for (int i = 0; i < state.driver_inf_count; i++) {
+      free(state.driver_inf_paths[i]);
+      free(state.driver_inf_installed[i]);
+    }
+    TempDirTest::TearDown();
+  }
+
+  // @returns the system's text for `code`, as FormatMessageA gives it
+  static std::string system_text(DWORD code) {
+    char text[800];
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, NULL, code, 0, text, sizeof text, NULL);
+    return std::string(text, length);
+  }
+};
+
+TEST_F(WindowsLayerTest, WinesProcessTokenIsAnAdministrators) {
+  EXPECT_EQ(is_admin(), 1);
+  EXPECT_EQ(is_admin(), 1) << "asked afresh, the same answer";
+}
+
+TEST_F(WindowsLayerTest, ShellFoldersAreGivenWithoutATrailingSeparator) {
+  const int folders[] = {CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES, CSIDL_PERSONAL,
+                         CSIDL_DESKTOPDIRECTORY};
+  for (int csidl : folders) {
+    char path[PATH_BUFFER_SIZE];
+    ASSERT_EQ(shell_folder_path(csidl, path), 1) << "CSIDL " << csidl;
+    size_t length = strlen(path);
+    EXPECT_TRUE(length > 3 && path[1] == ':' && path[length - 1] != '\\')
+        << "CSIDL " << csidl << ": " << path;
+    EXPECT_TRUE(dir_exists(path)) << path;
+  }
+  char documents[PATH_BUFFER_SIZE];
+  shell_folder_path(CSIDL_PERSONAL, documents);
+  EXPECT_NE(strstr(documents, "Documents"), nullptr) << documents;
+}
+
+TEST_F(WindowsLayerTest, WithNoArduinoTheProposalIsTheDocumentsFolder) {
+  char documents[PATH_BUFFER_SIZE];
+  ASSERT_EQ(shell_folder_path(CSIDL_PERSONAL, documents), 1);
+  normalize_dir(documents);
+  payload_set({});
+  EXPECT_STREQ(propose_arduino_folder(), documents);
+}
+
+TEST_F(WindowsLayerTest, TheDriverPackageGoesToTheSystemsTemporaryFolder) {
+  char folder[1024];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, sizeof folder);
+  EXPECT_EQ(folder[length - 1], '\\');
+  payload_set({{"cdcacm.inf", file_bytes(package_inf)}, {"cdcacm.cat", "catalog"}});
+  ASSERT_EQ(extract_driver_package(), 1);
+  EXPECT_EQ(std::string(state.driver_inf_paths[0]), std::string(folder) + "cdcacm.inf");
+  EXPECT_EQ(file_bytes(state.driver_inf_paths[0]), file_bytes(package_inf));
+  EXPECT_EQ(file_bytes(std::string(folder) + "cdcacm.cat"), "catalog");
+}
+
+TEST_F(WindowsLayerTest, AWrittenInfIsReadThroughSetupApi) {
+  write_file("driver/cdcacm.inf", file_bytes(package_inf));
+  char version[INF_VERSION_SIZE];
+  ASSERT_GT(read_inf_version(path("driver/cdcacm.inf").c_str(), version), 0);
+  EXPECT_NE(find_nocase(version, "$Windows NT$"), nullptr) << version;
+  EXPECT_EQ(read_inf_version(path("driver/none.inf").c_str(), version), 0);
+}
+
+TEST_F(WindowsLayerTest, InstalledCopiesAreLookedForInTheSystemsInfList) {
+  write_file("cdcacm.inf", file_bytes(package_inf));
+  DWORD size = 0;
+  BOOL listed = SetupGetInfFileListA(NULL, INF_STYLE_WIN4, NULL, 0, &size);
+  char *found = find_installed_inf(path("cdcacm.inf").c_str());
+  if (!listed || size <= 1) {
+    EXPECT_EQ(found, nullptr) << "an empty INF list holds no installed copy";
+  } else {
+    EXPECT_EQ(found, nullptr) << "the package was never installed: " << found;
+  }
+  free(found);
+  EXPECT_EQ(inbox_serial_driver_present(), 0) << "Wine has no in-box USB serial driver";
+}
+
+TEST_F(WindowsLayerTest, ADeviceUpdateCountsWhatTheSystemAnswered) {
+  write_file("cdcacm.inf", file_bytes(package_inf));
+  std::string inf = path("cdcacm.inf");
+  int answered = UpdateDriverForPlugAndPlayDevicesA(NULL, PACKAGE_ID, inf.c_str(), 0, NULL) ? 1 : 0;
+  // Wine knows no device that lists the ID, so no device is marked.
+  EXPECT_EQ(update_devices_for_inf(inf.c_str()), answered);
+  EXPECT_EQ(update_devices_for_inf(path("none.inf").c_str()), 0);
+}
+
+TEST_F(WindowsLayerTest, ARefusedCopyQuotesTheSystemsTextOnOneLine) {
+  std::string text = system_text(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.back(), '\n') << "the system's texts end in a line break";
+  // In the form GetTempPathA gives the package's folder: Wine's copy
+  // crashes on a source path without a backslash.
+  std::string missing = path("missing.inf");
+  for (char &c : missing)
+    if (c == '/')
+      c = '\\';
+  state.driver_inf_paths[state.driver_inf_count++] = strdup(missing.c_str());
+  ASSERT_EQ(install_driver_infs(), -1);
+  std::string message = get_last_error();
+  DWORD code = 0;
+  size_t at = message.find("Windows error: ");
+  ASSERT_NE(at, std::string::npos) << message;
+  ASSERT_EQ(sscanf(message.c_str() + at, "Windows error: %08lX", &code), 1) << message;
+  std::string quoted = system_text(code);
+  quoted.erase(quoted.find_last_not_of("\r\n") + 1);
+  EXPECT_EQ(message, "Driver Installation Failed.\nAn error occurred while installing an INF "
+                     "file:\n" +
+                         missing + "\nWindows error: " + message.substr(at + 15, 8) + " = \"" +
+                         quoted + "\"");
+}

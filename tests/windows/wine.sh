@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the test run's own prefix:
+#   wine.sh PREFIX PROGRAM [ARGS...]
+# The first use makes the prefix (wineboot -i); later uses wait for it and
+# reuse it. Nothing outside PREFIX is touched.
+set -euo pipefail
+prefix=$1
+shift
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
+# Mono and Gecko are not needed; without this Wine offers to download them.
+# Without its debugger a crashing program ends at once instead of waiting.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+wine=/usr/lib/wine/wine64
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/.made" ]; then
+    rm -rf "$prefix"
+    "$wine" wineboot -i >/dev/null 2>&1
+    /usr/lib/wine/wineserver -w
+    touch "$prefix/.made"
+  fi
+  # One server for the whole run, kept a while between programs, spares
+  # every test the server's start-up.
+  /usr/lib/wine/wineserver -p30 9>&- 2>/dev/null || true
+) 9>"$prefix.lock"
+exec "$wine" "$@"
