@@ -27,9 +27,11 @@ target_link_libraries(pellixkit_windows_libraries INTERFACE
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)
 
-# pellixkit_windows_program(TARGET ICON_PNG): gives the program its icon
-# (made from ICON_PNG), version resource and manifest.
-function(pellixkit_windows_program target icon_png)
+# pellixkit_windows_program(TARGET ICON_PNG DESCRIPTION MANIFEST WINDOW|CONSOLE):
+# gives the program its icon (made from ICON_PNG), version resource with
+# that description, and the manifest file MANIFEST; a WINDOW program opens
+# no console beside it.
+function(pellixkit_windows_program target icon_png description manifest kind)
   set(out "${CMAKE_BINARY_DIR}/${target}-resources")
   add_custom_command(
     OUTPUT "${out}/program.ico"
@@ -37,12 +39,16 @@ function(pellixkit_windows_program target icon_png)
     COMMAND convert "${icon_png}" -background none -define icon:auto-resize=48,32,16
             "${out}/program.ico"
     DEPENDS "${icon_png}"
-    COMMENT "Making the program icon from ${icon_png}"
+    COMMENT "Making the icon of ${target} from ${icon_png}"
     VERBATIM)
+  set(program_name "${target}")
+  set(program_description "${description}")
+  set(program_manifest "${manifest}")
   configure_file("${CMAKE_SOURCE_DIR}/app/windows/program.rc.in" "${out}/program.rc" @ONLY)
   set_source_files_properties("${out}/program.rc" PROPERTIES
-    OBJECT_DEPENDS "${out}/program.ico;${CMAKE_SOURCE_DIR}/app/windows/program.manifest")
+    OBJECT_DEPENDS "${out}/program.ico;${manifest}")
   target_sources(${target} PRIVATE "${out}/program.rc")
-  # A window program: no console opens beside it.
-  target_link_options(${target} PRIVATE -mwindows)
+  if(kind STREQUAL "WINDOW")
+    target_link_options(${target} PRIVATE -mwindows)
+  endif()
 endfunction()

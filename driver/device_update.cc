@@ -24,18 +24,25 @@ static const char driver_install_prefix[] = "DriverInstall,";
 // program on 64-bit Windows, where only a 64-bit program may update devices.
 static int update_refused_in_wow64;
 
-// Records the Windows failure of copying `inf_path` as the installer's message.
-static void set_copy_error(const char *inf_path, DWORD code) {
-  char text[ERROR_TEXT_SIZE];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, NULL, code, 0, text, sizeof text, NULL);
+const char *system_error_text(DWORD code) {
+  static char text[ERROR_TEXT_SIZE];
+  // Some texts hold "%1"-style inserts; with no arguments to put in, they
+  // must come back as they stand.
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                                code, 0, text, sizeof text, NULL);
   // The system's texts end in a line break, which would push the closing
   // quote onto a line of its own.
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n'))
     length--;
   text[length] = 0;
+  return text;
+}
+
+// Records the Windows failure of copying `inf_path` as the installer's message.
+static void set_copy_error(const char *inf_path, DWORD code) {
   set_error("Driver Installation Failed.\nAn error occurred while installing an INF file:\n%s\n"
             "Windows error: %08X = \"%s\"",
-            inf_path, (unsigned)code, text);
+            inf_path, (unsigned)code, system_error_text(code));
 }
 
 int install_driver_infs(void) {

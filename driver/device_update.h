@@ -15,6 +15,11 @@
 // nothing to copy), -1 if not (message in last_error)
 int install_driver_infs(void);
 
+// @returns the system's text for error `code` without its closing line
+// break, inserts such as "%1" left as they stand; "" when it has none. A
+// static buffer that the next call overwrites.
+const char *system_error_text(DWORD code);
+
 // @returns the sum of update_devices_for_inf over the package INFs that
 // have an installed copy
 int update_all_devices(void);

@@ -72,6 +72,7 @@ struct SP_DEVINFO_DATA {
 #define ERROR_IN_WOW64 0xE0000235
 #define SPOST_NONE 0
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
 
 HINF SetupOpenInfFileA(const char *FileName, const char *InfClass, DWORD InfStyle, UINT *ErrorLine);
 BOOL SetupFindFirstLineA(HINF InfHandle, const char *Section, const char *Key, INFCONTEXT *Context);

@@ -4,6 +4,8 @@
 #   scripts/build-windows.sh [PAYLOAD_DIR]
 #   build-windows/x86/pellixkit-installer.exe   32-bit (PE32, i386)
 #   build-windows/x64/pellixkit-installer.exe   64-bit (PE32+, x86-64)
+#   build-windows/ARCH/pellixkit-install.exe    the command-line program, each
+#                                               architecture
 # FLTK and libzip are built once per architecture from the source archives
 # in PELLIXKIT_THIRD_PARTY (default ../shared/third_party beside the
 # checkout).
@@ -20,10 +22,11 @@ for arch in x86 x64; do
   echo "Windows $arch: dependencies"
   "$top/scripts/windows-deps.sh" "$arch" "$out" "$third_party"
   echo "Windows $arch: installer"
-  "$top/scripts/build.sh" "$out/$arch" --target pellixkit-installer \
+  "$top/scripts/build.sh" "$out/$arch" --target pellixkit-installer --target pellixkit-install \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
     -DPELLIXKIT_WINDOWS_DEPS="$out/deps-$arch" \
     -DPELLIXKIT_PAYLOAD_GENERATOR="$out/host/payload/pellixkit-payload" \
     -DPELLIXKIT_PAYLOAD_DIR="$payload"
   "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-installer.exe" "$arch"
+  "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-install.exe" "$arch" console
 done

@@ -145,3 +145,11 @@ TEST_F(WindowsLayerTest, ARefusedCopyQuotesTheSystemsTextOnOneLine) {
                          missing + "\nWindows error: " + message.substr(at + 15, 8) + " = \"" +
                          quoted + "\"");
 }
+
+TEST_F(WindowsLayerTest, SystemTextsWithInsertsComeBackAsTheyStand) {
+  // "%1 is not a valid Win32 application." asks for an argument that the
+  // installer never has.
+  std::string text = system_error_text(ERROR_BAD_EXE_FORMAT);
+  EXPECT_NE(text.find("%1"), std::string::npos) << text;
+  EXPECT_EQ(text.find_last_of("\r\n"), std::string::npos) << text;
+}

@@ -1,0 +1,50 @@
+# Under Wine: pellixkit-install.exe around the demo payload installs into a
+# sample Arduino in the test run's prefix, from the command line with no
+# driver, and leaves what the Linux end-to-end test expects; --verify then
+# finds the folder intact (0), and a changed file different (7); a folder
+# that is no Arduino folder gives 2.
+# Usage: bash wine_cli_install_test.sh INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
+set -u
+PROGRAM=$1
+GENERATOR=$2
+SRC=$3
+BUILD=$4
+TREE=$SRC/payload/demo
+PREFIX=$BUILD/wine/prefix
+WORK=$(mktemp -d "$BUILD/wine-cli.XXXXXX")
+WINE=(bash "$SRC/tests/windows/wine.sh" "$PREFIX")
+trap 'rm -rf "$WORK" "$ARDUINO"' EXIT
+. "$SRC/tests/scripts/checks.sh"
+. "$SRC/tests/scripts/demo_install_checks.sh"
+
+"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
+  echo "FAIL: no Wine prefix"
+  exit 1
+}
+ARDUINO="$PREFIX/drive_c/Pellixkit CLI Arduino"
+WINDOWS_DIR='C:\Pellixkit CLI Arduino'
+
+# run WANT ARGS...: runs the program, which must end with status WANT
+run() {
+  local want=$1 got
+  shift
+  "${WINE[@]}" "$PROGRAM" "$@" >"$WORK/out" 2>&1
+  got=$?
+  [ "$got" = "$want" ] || fail "$* ended with $got, want $want: $(tail -n 3 "$WORK/out")"
+}
+
+for release in 1.0.6 1.6.7; do
+  rm -rf "$ARDUINO" "$WORK/lib-before"
+  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$release" "$ARDUINO" >/dev/null ||
+    fail "make_sample_arduino $release failed"
+  plant_obsolete "$ARDUINO" "$release"
+  cp -a "$ARDUINO/lib" "$WORK/lib-before"
+  run 0 --dir="$WINDOWS_DIR" --no-driver
+  check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
+  run 0 --dir="$WINDOWS_DIR" --verify
+done
+echo changed >>"$ARDUINO/lib/keywords_pellix.txt"
+run 7 --dir="$WINDOWS_DIR" --verify
+grep -q 'keywords_pellix.txt' "$WORK/out" || fail "--verify did not list the changed file"
+run 2 --dir='C:\windows' --no-driver
+finish Wine command-line install
