@@ -22,6 +22,6 @@ mkdir -p "$(dirname "$prefix")"
   fi
   # One server for the whole run, kept a while between programs, spares
   # every test the server's start-up.
-  /usr/lib/wine/wineserver -p30 9>&- 2>/dev/null || true
+  /usr/lib/wine/wineserver -p30 9>&- </dev/null >/dev/null 2>&1 || true
 ) 9>"$prefix.lock"
 exec "$wine" "$@"
