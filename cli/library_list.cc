@@ -52,15 +52,15 @@ static void choose_all(int chosen) {
     library.chosen = chosen;
 }
 
-int choose_libraries(const char *spec) {
+int choose_libraries(const char *wanted) {
   choose_all(0);
-  if (strcmp(spec, "all") == 0) {
+  if (strcmp(wanted, "all") == 0) {
     choose_all(1);
     return 0;
   }
-  if (strcmp(spec, "none") == 0)
+  if (strcmp(wanted, "none") == 0)
     return 0;
-  const char *start = spec;
+  const char *start = wanted;
   for (;;) {
     const char *comma = strchr(start, ',');
     std::string name = comma ? std::string(start, comma) : std::string(start);

@@ -9,10 +9,10 @@
 // the library choice (state.library_choice).
 void build_cli_library_list(void);
 
-// Chooses libraries by `spec`: "all", "none", or names joined by ",".
+// Chooses libraries by `wanted`: "all", "none", or names joined by ",".
 // @returns 0 if every name is listed, -1 if not (last_error names the
 // unknown one)
-int choose_libraries(const char *spec);
+int choose_libraries(const char *wanted);
 
 // Writes each library's name and the first line of its description, one
 // library a line, name and text separated by a tab.
