@@ -34,10 +34,6 @@ if [ ! -f "$third_party/SHA256SUMS" ]; then
   exit 0
 fi
 PELLIXKIT_THIRD_PARTY=$third_party "$top/scripts/build-windows.sh"
-# The Wine prefix, its server and Wine's own services start here, apart
-# from the tests: a server that a test started would hold that test's
-# output open until it quits, and CTest would wait for it each time.
-wine_prefix=$top/build-windows/x64/wine/prefix
-bash "$top/tests/windows/wine.sh" "$wine_prefix" cmd /c exit </dev/null >/dev/null 2>&1
-trap 'WINEPREFIX=$wine_prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# The Wine server that the suites start ends with the run.
+trap 'WINEPREFIX=$top/build-windows/x64/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 run_suite "$top/build-windows/x64"

@@ -21,7 +21,11 @@ mkdir -p "$(dirname "$prefix")"
     touch "$prefix/.made"
   fi
   # One server for the whole run, kept a while between programs, spares
-  # every test the server's start-up.
+  # every test the server's start-up. Wine's own services start with the
+  # first program of a server and live as long as it: started here, with
+  # no output of the caller's, so that no test's output stays open behind
+  # them and CTest never waits for the server to quit.
   /usr/lib/wine/wineserver -p30 9>&- </dev/null >/dev/null 2>&1 || true
+  "$wine" cmd /c exit 9>&- </dev/null >/dev/null 2>&1 || true
 ) 9>"$prefix.lock"
 exec "$wine" "$@"
