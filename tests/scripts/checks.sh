@@ -17,3 +17,18 @@ finish() {
   fi
   echo "all $* checks passed"
 }
+
+# wait_locked FILE [SECONDS]: waits (default 30 s) until a process holds a
+# lock on FILE, read from /proc/locks: taking the lock to test it would
+# refuse an installer that tries at that moment.
+# @returns 1 if none did in time
+wait_locked() {
+  local inode _
+  for _ in $(seq $((${2:-30} * 100))); do
+    inode=$(stat -c %i "$1" 2>/dev/null) &&
+      awk -v i="$inode" '{ n = split($6, p, ":") } p[n] == i { found = 1 } END { exit !found }' \
+        /proc/locks && return 0
+    sleep 0.01
+  done
+  return 1
+}

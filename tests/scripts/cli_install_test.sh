@@ -148,10 +148,8 @@ mkfifo "$WORK/busy/hardware/tools/diskforge.exe"
 # Started directly, so that its process id is the installer's own.
 env -u DISPLAY "$CLI" --dir="$WORK/busy" --no-driver >/dev/null 2>&1 &
 first=$!
-for _ in $(seq 3000); do # up to 30 s on a busy machine
-  flock -n "$WORK/busy/lib/pellixkit-install.lock" true 2>/dev/null || break
-  sleep 0.01
-done
+wait_locked "$WORK/busy/lib/pellixkit-install.lock" ||
+  fail "the first installer never took the folder's lock"
 run_status 6 "a second installer" cli --dir="$WORK/busy" --no-driver
 grep -q "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again." \
   "$WORK/err" || fail "status 6 does not say why: $(cat "$WORK/err")"

@@ -39,11 +39,7 @@ mkfifo "$FIFO"
 
 env -u DISPLAY "$CLI" --dir="$ARDUINO" --no-driver >"$WORK/first.out" 2>&1 &
 FIRST=$!
-for _ in $(seq 3000); do # up to 30 s on a busy machine
-  flock -n "$ARDUINO/lib/pellixkit-install.lock" true 2>/dev/null || break
-  sleep 0.01
-done
-flock -n "$ARDUINO/lib/pellixkit-install.lock" true 2>/dev/null &&
+wait_locked "$ARDUINO/lib/pellixkit-install.lock" ||
   fail "the first installer never took the folder's lock"
 
 start_installer "$HOME_DIR" "$INSTALLER" || {
