@@ -18,12 +18,19 @@ static char concat_buffer[CONCAT_SIZE];
 
 static const char LOCATIONS_FILE[] = "/WINDOWS/locations.txt";
 
+// The install looks a location up for nearly every entry, so the place
+// where the file was last found is tried before the payload is searched.
+static int found_index = -1;
+
 // @returns the index of the detected release's locations file, or -1
 static int find_locations_file(void) {
   char name[VERSION_PREFIX_SIZE + sizeof LOCATIONS_FILE];
   snprintf(name, sizeof name, "%.*s%s", state.version_prefix_len, state.version_prefix,
            LOCATIONS_FILE);
-  return payload_find(name);
+  if (found_index < 0 || found_index >= payload.count ||
+      strcmp(payload.names[found_index], name) != 0)
+    found_index = payload_find(name);
+  return found_index;
 }
 
 static int is_blank(unsigned char c) {
