@@ -134,10 +134,10 @@ static const WidgetRow ROWS[] = {
 class PagesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    fl_open_display(); // ends the process when there is no display: before the folder is made
     home_ = make_temp_folder("pellixkit-pages-");
     ASSERT_NE(home_, "");
     setenv("HOME", home_.c_str(), 1);
-    fl_open_display();
     build_main_window();
     state.main_window->show();
   }
