@@ -8,6 +8,7 @@
 
 #include "core/installer_state.h"
 #include "core/portable.h"
+#include "install/entry_copy.h"
 #include "install/install_events.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
@@ -72,9 +73,12 @@ static int is_known_dir(const char *path, size_t len) {
 }
 
 // Creates root + subdir and each folder of rel below it that is not known
-// to exist, and remembers the deepest one in known_dir.
+// to exist, and remembers the deepest one in known_dir. When `quick`, a
+// folder whose parent exists is made with one call, and its path is walked
+// from the root only when that fails; else every folder is walked, which
+// also finds one that a creation reporting success did not leave.
 // @returns 0 if they all exist, -1 if not (reason in last_error)
-static int make_entry_dirs(const char *root, const char *subdir, const char *rel) {
+static int make_entry_dirs(const char *root, const char *subdir, const char *rel, int quick) {
   char path[PATH_BUFFER_SIZE];
   int base_len = snprintf(path, sizeof path, "%s%s", root, subdir);
   if (!is_known_dir(path, (size_t)base_len) && make_dir_within(path, root) != 0)
@@ -82,12 +86,22 @@ static int make_entry_dirs(const char *root, const char *subdir, const char *rel
   for (const char *slash = strchr(rel, '/'); slash; slash = strchr(slash + 1, '/')) {
     int len = base_len + (int)(slash - rel) + 1;
     snprintf(path + base_len, sizeof path - base_len, "%.*s", len - base_len, rel);
-    if (!is_known_dir(path, (size_t)len) && make_dir_within(path, root) != 0)
+    if (is_known_dir(path, (size_t)len) || (quick && make_one_dir(path) == 0))
+      continue;
+    if (make_dir_within(path, root) != 0)
       return -1;
   }
   snprintf(state.known_dir, sizeof state.known_dir, "%s", path);
   return 0;
 }
+
+// What each failed copy says, before the file's name.
+static const char *const COPY_FAILURES[] = {
+    NULL,                          // ENTRY_COPIED
+    "Unable to write file",        // ENTRY_NOT_OPENED
+    "Error while writing to file", // ENTRY_NOT_WRITTEN
+    "Error closing file",          // ENTRY_NOT_CLOSED
+};
 
 int write_entry(const char *root, const char *subdir, const char *rel, int index) {
   if (install_change_planned(INSTALL_WRITE_FILE, root, subdir, rel, index))
@@ -101,36 +115,19 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
   snprintf(path, sizeof path, "%s%s%s", root, subdir, rel);
   const char *file_name = strrchr(path, '/');
   int known = file_name && is_known_dir(path, (size_t)(file_name - path) + 1);
-  if (!known && make_entry_dirs(root, subdir, rel) != 0)
+  if (!known && make_entry_dirs(root, subdir, rel, 1) != 0)
     return -1;
-  FILE *file = fopen(path, "wb");
-  if (!file && known) {
-    // The folder may have gone since it was made: walk it as for a new one.
+  entry_copy_result copied = copy_entry_to_file(index, path);
+  if (copied == ENTRY_NOT_OPENED) {
+    // A folder may have gone since it was made, or a quick creation may
+    // have left nothing: walking them all makes or names it.
     state.known_dir[0] = '\0';
-    if (make_entry_dirs(root, subdir, rel) != 0)
+    if (make_entry_dirs(root, subdir, rel, 0) != 0)
       return -1;
-    file = fopen(path, "wb");
+    copied = copy_entry_to_file(index, path);
   }
-  if (!file) {
-    set_error("Unable to write file \"%s%s\".", subdir, rel);
-    return -1;
-  }
-  // Unbuffered, the bytes go from the payload to the file in one write
-  // call, without a copy through a stdio buffer.
-  setvbuf(file, NULL, _IONBF, 0);
-  size_t size = payload.sizes[index];
-  if (fwrite(payload.data[index], 1, size, file) != size) {
-    set_error("Error while writing to file \"%s%s\".", subdir, rel);
-    fclose(file);
-    return -1;
-  }
-  if (fflush(file) != 0) {
-    set_error("Error after writing to file \"%s%s\".", subdir, rel);
-    fclose(file);
-    return -1;
-  }
-  if (fclose(file) != 0) {
-    set_error("Error closing file \"%s%s\".", subdir, rel);
+  if (copied != ENTRY_COPIED) {
+    set_error("%s \"%s%s\".", COPY_FAILURES[copied], subdir, rel);
     return -1;
   }
   install_change_made(INSTALL_WRITE_FILE, root, subdir, rel, index);

@@ -30,7 +30,7 @@ python3 "$source_dir/tools/make_sample_arduino.py" --real-size-jars "$source_dir
 # Each case: the free bytes left on the disk, and the message the run must
 # end with (an extended regular expression).
 cases=(
-  'file write|0|^headless_install: (Unable to write file|Error while writing to file|Error after writing to file|Error closing file) "hardware/tools/diskforge\.exe"\.$'
+  'file write|0|^headless_install: (Unable to write file|Error while writing to file|Error closing file) "hardware/tools/diskforge\.exe"\.$'
   'jar rewrite|1048576|^headless_install: Unable to write changes to "lib/pde\.jar", (replacing|adding) object "[^"]+"\.$'
 )
 

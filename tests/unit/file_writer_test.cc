@@ -30,6 +30,19 @@ extern "C" int mkdir(const char *path, mode_t mode) {
     return 0;
   return (int)syscall(SYS_mkdirat, AT_FDCWD, path, mode);
 }
+
+// How often the writer has copied with sendfile, which only bytes in the
+// program's file are copied with.
+static int sendfile_calls;
+
+// Stands in for the C library's sendfile in this test program.
+extern "C" ssize_t sendfile(int out, int in, off_t *offset, size_t count) {
+  sendfile_calls++;
+  return syscall(SYS_sendfile, out, in, offset, count);
+}
+
+// Bytes that lie in this test program's file, as a generated table's do.
+static const char PROGRAM_BYTES[] = "bytes that the program's own file holds, copied by the kernel";
 #endif
 
 class FileWriterTest : public TempDirTest {
@@ -89,13 +102,22 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
 
 #ifndef _WIN32
 TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
-  set_error("an earlier message");
-  mkdir_forgets = true;
-  int result = write_entry(dir().c_str(), "hardware/", "empty.txt", 1);
-  mkdir_forgets = false;
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(std::string(get_last_error()),
-            "Could not create directory \"" + dir() + "hardware/\"!");
+  make_dirs(path("tools/"));
+  struct {
+    const char *subdir, *rel, *missing;
+  } cases[] = {
+      {"hardware/", "empty.txt", "hardware/"},
+      {"tools/", "arm/empty.txt", "tools/arm/"},
+  };
+  for (const auto &c : cases) {
+    set_error("an earlier message");
+    mkdir_forgets = true;
+    int result = write_entry(dir().c_str(), c.subdir, c.rel, 1);
+    mkdir_forgets = false;
+    EXPECT_EQ(result, -1) << c.missing;
+    EXPECT_EQ(std::string(get_last_error()),
+              "Could not create directory \"" + path(c.missing) + "\"!");
+  }
 }
 #endif
 
@@ -158,25 +180,45 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   EXPECT_EQ(read_file("lib/empty.txt"), "keep");
 }
 
-// Windows has no file size limit to set.
 #ifndef _WIN32
-TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
-  payload_set({{"big.bin", std::string(64 * 1024, 'x')}});
+// The writer takes an entry's bytes from the program's file where they lie
+// in it, and from memory where they do not (this fixture's table).
+class EntrySourceTest : public FileWriterTest {
+protected:
+  void use_source(bool in_program) {
+    if (in_program)
+      payload_set_in_place("entry.bin", PROGRAM_BYTES, sizeof PROGRAM_BYTES - 1);
+    else
+      payload_set({{"entry.bin", PROGRAM_BYTES}});
+  }
+};
+
+TEST_F(EntrySourceTest, BytesAreTheSameFromEitherSource) {
+  for (bool in_program : {false, true}) {
+    use_source(in_program);
+    sendfile_calls = 0;
+    ASSERT_EQ(write_entry(dir().c_str(), "lib/", "entry.bin", 0), 0) << in_program;
+    EXPECT_EQ(read_file("lib/entry.bin"), PROGRAM_BYTES) << in_program;
+    EXPECT_EQ(sendfile_calls > 0, in_program);
+  }
+}
+
+TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
   give_to_nobody(dir());
   std::string root = dir();
-  int status = run_unprivileged([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    if (write_entry(root.c_str(), "", "big.bin", 0) != -1)
-      return 1;
-    const char *message = get_last_error();
-    return strcmp(message, "Error while writing to file \"big.bin\".") == 0 ||
-                   strcmp(message, "Error after writing to file \"big.bin\".") == 0
-               ? 0
-               : 2;
-  });
-  EXPECT_EQ(status, 0);
+  for (bool in_program : {false, true}) {
+    use_source(in_program);
+    int status = run_unprivileged([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {16, 16};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (write_entry(root.c_str(), "", "entry.bin", 0) != -1)
+        return 1;
+      return strcmp(get_last_error(), "Error while writing to file \"entry.bin\".") == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << in_program;
+    EXPECT_EQ(read_file("entry.bin"), std::string(PROGRAM_BYTES, 16)) << in_program;
+  }
 }
 #endif
 

@@ -1,0 +1,27 @@
+// entry-copy-win32.cc -- write payload entries into files straight from the program image
+
+#include "install/entry_copy.h"
+
+#include <windows.h>
+
+#include "payload/payload.h"
+
+entry_copy_result copy_entry_to_file(int index, const char *path) {
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE)
+    return ENTRY_NOT_OPENED;
+  const unsigned char *bytes = payload.data[index];
+  DWORD left = payload.sizes[index];
+  while (left > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, left, &written, NULL) || written == 0)
+      break;
+    bytes += written;
+    left -= written;
+  }
+  BOOL closed = CloseHandle(file);
+  if (left > 0)
+    return ENTRY_NOT_WRITTEN;
+  return closed ? ENTRY_COPIED : ENTRY_NOT_CLOSED;
+}
