@@ -48,6 +48,10 @@ function(pellixkit_windows_program target icon_png description manifest kind)
   set_source_files_properties("${out}/program.rc" PROPERTIES
     OBJECT_DEPENDS "${out}/program.ico;${manifest}")
   target_sources(${target} PRIVATE "${out}/program.rc")
+  # Sections that start on a page boundary in the file, as in memory, let
+  # the loader map the program instead of reading it in whole: with the
+  # payload inside, that is a quarter of a gigabyte read at every start.
+  target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
   if(kind STREQUAL "WINDOW")
     target_link_options(${target} PRIVATE -mwindows)
   endif()
