@@ -1,8 +1,8 @@
-// install_run.cc -- the install run: payload entries in short timer slices, with progress
+// install_run.cc -- the install run: payload entries in short slices of time, with progress
 //
-// Each tick installs entries for about 10 ms and then yields, so the window
+// Each slice installs entries for about 10 ms and then yields, so the window
 // repaints and the progress bar moves many times a second, while an entry
-// that is passed over costs no tick of its own.
+// that is passed over costs no slice of its own.
 
 #include "app/install_run.h"
 
@@ -23,8 +23,7 @@
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
-static const double START_DELAY = 0.01;
-static const double STEP_DELAY = 0.0001;
+static const double FINISH_DELAY = 0.0001;
 static const double FAILURE_DELAY = 0.1;
 static const double SLICE_SECONDS = 0.01;
 
@@ -48,7 +47,10 @@ void on_install(Fl_Widget *, void *) {
   state.install_index = 0;
   show_progress(0);
   state.copy_status_box->label("Files to be installed:");
-  Fl::add_timeout(START_DELAY, payload.count > 0 ? install_step : install_finish);
+  if (payload.count > 0)
+    Fl::add_idle(install_step);
+  else
+    Fl::add_timeout(FINISH_DELAY, install_finish);
 }
 
 void install_step(void *) {
@@ -59,10 +61,13 @@ void install_step(void *) {
   const char *slash = strrchr(name, '/');
   state.copy_file_box->label(slash ? slash + 1 : name);
   show_progress(state.install_index);
+  if (result == 0)
+    return; // the next slice runs once the window has handled its events and redrawn
+  Fl::remove_idle(install_step);
   if (result < 0)
     Fl::add_timeout(FAILURE_DELAY, install_failed);
   else
-    Fl::add_timeout(STEP_DELAY, result > 0 ? install_finish : install_step);
+    Fl::add_timeout(FINISH_DELAY, install_finish);
 }
 
 void install_finish(void *) {

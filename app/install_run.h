@@ -1,4 +1,4 @@
-// install_run.h -- the install run: payload entries in short timer slices, with progress
+// install_run.h -- the install run: payload entries in short slices of time, with progress
 
 #ifndef PELLIXKIT_APP_INSTALL_RUN_H
 #define PELLIXKIT_APP_INSTALL_RUN_H
@@ -10,9 +10,12 @@ class Fl_Widget;
 // folder, shows why in place of the file name and leaves the buttons usable.
 void on_install(Fl_Widget *, void *);
 
-// Timer: installs entries from install_index on for a short slice of time,
-// shows the last one and the progress, then arms the next step, the finish
-// or, after a failure, install_failed.
+// Idle callback while the run lasts: installs entries from install_index on
+// for a short slice of time and shows the last one and the progress; once
+// the run ends, arms the finish or, after a failure, install_failed. Between
+// two slices the window handles its events and redraws, and no timer is
+// waited for: on Windows a timer waits at least 10 ms, which would leave
+// the run idle half of its time.
 void install_step(void *);
 
 // Timer after the last entry: releases the folder and moves on to the finished page.

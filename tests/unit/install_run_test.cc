@@ -21,7 +21,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/install_run.h"
 #include "core/installer_state.h"
@@ -36,6 +38,17 @@
 static const FixtureEntry PASSES = {"pictures/a.png", "png"};
 static const FixtureEntry FAILS = {"examples/Blink/Blink.ino", "void loop() {}"};
 
+// A progress bar that notes the value it shows each time it is drawn.
+class RecordingProgress : public Fl_Progress {
+public:
+  RecordingProgress(int x, int y, int w, int h) : Fl_Progress(x, y, w, h) {}
+  void draw() override {
+    drawn.push_back(value());
+    Fl_Progress::draw();
+  }
+  std::vector<float> drawn; // the value at each draw, in order
+};
+
 class InstallRunTest : public TempDirTest {
 protected:
   void SetUp() override {
@@ -45,7 +58,7 @@ protected:
     state.wizard = new Fl_Wizard(0, 0, 500, 360);
     copy_page_ = new Fl_Group(0, 0, 500, 360);
     state.copy_status_box = new Fl_Box(64, 80, 300, 20, "Click Install to begin");
-    state.copy_progress = new Fl_Progress(64, 105, 372, 25);
+    state.copy_progress = progress_ = new RecordingProgress(64, 105, 372, 25);
     state.copy_file_box = new Fl_Box(64, 136, 372, 160, "");
     state.copy_failure_text = new Fl_Text_Buffer();
     state.copy_failure_view = new Fl_Text_Display(64, 136, 372, 160);
@@ -76,7 +89,7 @@ protected:
     EXPECT_FALSE(state.copy_back_button->active());
     EXPECT_FALSE(state.copy_cancel_button->active());
     for (int spins = 0;
-         spins < 100000 && (Fl::has_timeout(install_step) || Fl::has_timeout(install_finish) ||
+         spins < 100000 && (Fl::has_idle(install_step) || Fl::has_timeout(install_finish) ||
                             Fl::has_timeout(install_failed));
          spins++)
       Fl::wait(0.01);
@@ -101,6 +114,7 @@ protected:
   }
 
   Fl_Window *window_ = nullptr;
+  RecordingProgress *progress_ = nullptr;
   Fl_Group *copy_page_ = nullptr;
   Fl_Group *finished_page_ = nullptr;
 };
@@ -125,6 +139,23 @@ TEST_F(InstallRunTest, CompleteRunMovesToTheFinishedPageAndResetsTheBar) {
   EXPECT_STREQ(state.copy_file_box->label(), "loose.png");
 }
 
+// The run goes in slices of about 10 ms, and the window redraws after each:
+// a run of 64 MiB takes several, so the bar is seen between empty and full.
+TEST_F(InstallRunTest, TheBarIsDrawnWhileTheRunGoesOn) {
+  snprintf(state.version_prefix, sizeof state.version_prefix, "1.6.7");
+  state.version_prefix_len = 5;
+  std::vector<FixtureEntry> entries;
+  for (int i = 0; i < 128; i++)
+    entries.push_back({"1.6.7/big/F" + std::to_string(i) + ".java", std::string(512 * 1024, 'j')});
+  run(entries);
+  ASSERT_EQ(state.wizard->value(), finished_page_) << get_last_error();
+  std::set<float> between;
+  for (float value : progress_->drawn)
+    if (value > 0 && value < 128)
+      between.insert(value);
+  EXPECT_GE(between.size(), 1u);
+}
+
 TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   payload_set({PASSES});
   make_dirs(path("lib"));
@@ -140,7 +171,7 @@ TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   EXPECT_TRUE(state.install_button->active());
   EXPECT_TRUE(state.copy_back_button->active());
   EXPECT_TRUE(state.copy_cancel_button->active());
-  EXPECT_FALSE(Fl::has_timeout(install_step));
+  EXPECT_FALSE(Fl::has_idle(install_step));
   close(other);
 
   // Once the other installer is done, Install works.
