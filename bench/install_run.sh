@@ -17,6 +17,10 @@
 # verification included), also three times per release beside cp -a, and
 # its --verify of the result is timed once.
 #
+# With the third-party source archives at hand (as for scripts/build-windows.sh),
+# the 64-bit Windows programs are built around the same tree and timed the
+# same way under Wine, beside Wine's own xcopy of the tree.
+#
 # Then, per release, one run under strace counts the jar rewrites (renames
 # onto a jar) and the bytes written to jars (writes into libzip's temporary
 # files), and one run of 1.0.6 under perf shows where the time goes, beside
@@ -34,11 +38,14 @@ demo_installer=$(realpath "$1")
 if [ $# -ge 2 ]; then
   work=$(realpath -m "$2")
   mkdir -p "$work"
-  trap 'rm -rf "$work/home" "$work/copy" "$work/perf.data"' EXIT
+  leftovers=("$work/home" "$work/copy" "$work/perf.data")
 else
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  leftovers=("$work")
 fi
+# The Wine server of the Windows runs ends with the script.
+trap 'WINEPREFIX=$work/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+      rm -rf "${leftovers[@]}"' EXIT
 for tool in perf strace; do
   command -v "$tool" >/dev/null || {
     echo "install_run.sh needs $tool (scripts/setup.sh --bench installs it)" >&2
@@ -173,6 +180,7 @@ echo "full payload, real-size jars, $runs runs each (install, cp -a of the paylo
 printf '%-8s %7s %10s %8s %6s %9s %7s %8s %7s %9s\n' release VmHWM files "install s" "CPU s" \
   "cp -a s" "CPU s" ratio "CPU ratio"
 summary=
+declare -A wizard_median # release: the wizard's median install, for the Windows program's
 for release in $releases; do
   : >"$work/runs"
   for _ in $(seq "$runs"); do
@@ -185,6 +193,7 @@ for release in $releases; do
       "$files" "$install_wall" "$install_cpu" "$copy" "$copy_cpu" $ratios
     echo "$install_wall $copy $ratios $install_cpu $copy_cpu" >>"$work/runs"
   done
+  wizard_median[$release]=$(cut -d' ' -f1 "$work/runs" | median)
   summary+=$(printf '%-8s %10s %10s %7s %10s %10s %9s' "$release" \
     "$(cut -d' ' -f1 "$work/runs" | median)" "$(cut -d' ' -f2 "$work/runs" | median)" \
     "$(cut -d' ' -f3 "$work/runs" | median)" "$(cut -d' ' -f5 "$work/runs" | median)" \
@@ -226,6 +235,71 @@ for release in $releases; do
     "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)" \
     $(($(cut -d' ' -f4 "$work/runs" | median) / 1024)) "$(cat "$work/verify-time")"
 done
+
+# --- the 64-bit Windows program under Wine --------------------------------
+# Built around the same tree, then clicked through into a sample in its
+# Wine prefix's "C:\Program Files (x86)\Arduino", where the folder search
+# finds it, and timed in the same way; beside it pellixkit-install.exe and
+# Wine's own xcopy of the payload tree. Needs the third-party archives.
+third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
+echo
+if [ ! -f "$third_party/SHA256SUMS" ]; then
+  echo "64-bit Windows program under Wine: skipped, no third-party source archives in" \
+    "$third_party"
+else
+  "$top/scripts/windows-deps.sh" x64 "$top/build-windows" "$third_party" >/dev/null
+  cmake -S "$top" -B "$work/build-x64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x64.cmake" \
+    -DPELLIXKIT_WINDOWS_DEPS="$top/build-windows/deps-x64" \
+    -DPELLIXKIT_PAYLOAD_GENERATOR="$work/build/payload/pellixkit-payload" \
+    -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
+  cmake --build "$work/build-x64" -j2 --target pellixkit-installer pellixkit-install >/dev/null
+  prefix=$work/wine/prefix
+  wine=(bash "$top/tests/windows/wine.sh" "$prefix")
+  "${wine[@]}" cmd /c exit >/dev/null 2>&1
+  win_arduino="$prefix/drive_c/Program Files (x86)/Arduino"
+  win_tree="Z:$(echo "$work/tree" | tr / '\\')"
+  START_SECONDS=60 # Wine starts slower than the Linux program
+  echo "64-bit Windows program under Wine, full payload, real-size jars, medians of $runs:"
+  printf '%-8s %10s %14s %7s %24s %9s\n' release "wizard s" "Linux wizard s" ratio \
+    "pellixkit-install.exe s" "xcopy s"
+  for release in $releases; do
+    : >"$work/runs"
+    for _ in $(seq "$runs"); do
+      rm -rf "$win_arduino"
+      python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$release" \
+        "$win_arduino"
+      sync
+      start_installer "$work/home" "${wine[@]}" "$work/build-x64/pellixkit-installer.exe"
+      walk_to_copy_page >&2
+      t0=$(now)
+      click install
+      wait_file "$win_arduino/lib/pellixkit.txt" 600
+      t1=$(now)
+      wait_usable done 30
+      click done
+      wait_exit 30
+      rm -rf "$win_arduino"
+      python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$release" \
+        "$win_arduino"
+      sync
+      /usr/bin/time -f '%e' -o "$work/cli-time" "${wine[@]}" \
+        "$work/build-x64/pellixkit-install.exe" '--dir=C:\Program Files (x86)\Arduino' \
+        --no-driver >/dev/null 2>&1
+      rm -rf "$prefix/drive_c/copy"
+      sync
+      /usr/bin/time -f '%e' -o "$work/copy-time" "${wine[@]}" cmd /c \
+        "xcopy /E /I /Q /Y $win_tree C:\\copy" >/dev/null 2>&1
+      rm -rf "$prefix/drive_c/copy"
+      echo "$(seconds "$t0" "$t1") $(cat "$work/cli-time") $(cat "$work/copy-time")" >>"$work/runs"
+    done
+    wizard=$(cut -d' ' -f1 "$work/runs" | median)
+    printf '%-8s %10s %14s %7s %24s %9s\n' "$release" "$wizard" "${wizard_median[$release]}" \
+      "$(awk -v w="$wizard" -v l="${wizard_median[$release]}" 'BEGIN { printf "%.2f", w / l }')" \
+      "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)"
+  done
+  rm -rf "$win_arduino"
+fi
 
 # --- jar rewrites --------------------------------------------------------
 # One run per release under strace: each rename onto a .jar is one rewrite;
