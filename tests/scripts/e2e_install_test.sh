@@ -40,13 +40,8 @@ walk_to_copy_page || {
   fail "could not reach the copy page"
   exit 1
 }
-click install
-wait_file "$ARDUINO/lib/pellixkit.txt" 60 || fail "the version marker never appeared"
-wait_usable done 10 || fail "\"Done\" never became usable"
-click done
-wait_exit 10 || fail "the installer did not end after \"Done\""
-[ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none}, want 0"
-INSTALLER_PID=
+install_and_close "$ARDUINO/lib/pellixkit.txt" ||
+  fail "the wizard did not end its install as it should"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "the installer left $(ls -A "$TMPDIR") in its temporary folder"
 
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"

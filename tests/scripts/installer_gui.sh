@@ -14,6 +14,7 @@
 #   click BUTTON                     one left click in the button's middle
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
+#   install_and_close MARKER         "Install", the version marker, "Done", the end
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -140,6 +141,31 @@ walk_to_copy_page() {
   done
   wait_usable install || {
     echo "\"Install\" never became usable"
+    return 1
+  }
+}
+
+# Clicks "Install" on the copy page, waits for the version marker MARKER,
+# clicks "Done" and waits for the installer to end with status 0.
+# @returns 1, saying which step did not come
+install_and_close() {
+  click install
+  wait_file "$1" 60 || {
+    echo "the version marker never appeared"
+    return 1
+  }
+  wait_usable done 20 || {
+    echo "\"Done\" never became usable"
+    return 1
+  }
+  click done
+  wait_exit 20 || {
+    echo "the installer did not end after \"Done\""
+    return 1
+  }
+  INSTALLER_PID=
+  [ "${EXIT_STATUS:-1}" = 0 ] || {
+    echo "exit status ${EXIT_STATUS:-none}, want 0"
     return 1
   }
 }

@@ -63,13 +63,8 @@ install_into_sample() {
     click "$step"
   done
   wait_usable install 20 || fail "$release: \"Install\" never became usable"
-  click install
-  wait_file "$ARDUINO/lib/pellixkit.txt" 60 || fail "$release: the version marker never appeared"
-  wait_usable done 20 || fail "$release: \"Done\" never became usable"
-  click done
-  wait_exit 20 || fail "$release: the installer did not end after \"Done\""
-  [ "${EXIT_STATUS:-1}" = 0 ] || fail "$release: exit status ${EXIT_STATUS:-none}, want 0"
-  INSTALLER_PID=
+  install_and_close "$ARDUINO/lib/pellixkit.txt" ||
+    fail "$release: the wizard did not end its install as it should"
   check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
 }
 
