@@ -29,8 +29,9 @@ struct loaded_segment {
 
 static loaded_segment segments[MAX_SEGMENTS]; // the program's loaded parts
 static int segment_count;                     // how many of them there are
-static int program_fd =
-    -2; // the program's file open for reading; -1 if it cannot be, -2 before the first copy
+// The program's file open for reading: -1 if it cannot be, -2 before the
+// first copy.
+static int program_fd = -2;
 
 // Notes the loaded parts of the first object, which is the program itself.
 static int note_segments(struct dl_phdr_info *info, size_t, void *) {
