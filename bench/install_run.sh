@@ -122,27 +122,20 @@ for which in demo full; do
 done
 
 # --- install runs --------------------------------------------------------
-# install_once INSTALLER RELEASE [WRAPPER...]: one install into a fresh
-# sample; sets install_wall, install_cpu (s), install_hwm (kB), install_t0.
-# A wrapper (strace, perf) runs the installer; CPU and memory are then not
-# the installer's own.
-install_once() {
-  local installer=$1 release=$2 t0 t1 c0 c1
-  shift 2
-  fresh_home "$release"
-  sync
-  if [ $# -gt 0 ]; then
-    printf '#!/bin/sh\nexec %s "%s"\n' "$*" "$installer" >"$work/wrapped"
-    chmod +x "$work/wrapped"
-    installer=$work/wrapped
-  fi
-  start_installer "$work/home" "$installer"
+# time_wizard MARKER COMMAND...: starts the wizard by COMMAND, clicks it to
+# the copy page, times it from "Install" to the version marker MARKER and
+# closes it; sets install_wall, install_cpu (s), install_hwm (kB) and
+# install_t0. CPU and memory are those of the process COMMAND starts.
+time_wizard() {
+  local marker=$1 t0 t1 c0 c1
+  shift
+  start_installer "$work/home" "$@"
   walk_to_copy_page >&2
   touch "$work/before-install"
   c0=$(cpu_ticks "$INSTALLER_PID")
   t0=$(now)
   click install
-  wait_file "$arduino/lib/pellixkit.txt" 600
+  wait_file "$marker" 600
   t1=$(now)
   c1=$(cpu_ticks "$INSTALLER_PID")
   install_hwm=$(status_kb "$INSTALLER_PID" VmHWM)
@@ -152,6 +145,22 @@ install_once() {
   install_wall=$(seconds "$t0" "$t1")
   install_cpu=$(awk -v t=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / hz }')
   install_t0=$t0
+}
+
+# install_once INSTALLER RELEASE [WRAPPER...]: one install into a fresh
+# sample, timed by time_wizard. A wrapper (strace, perf) runs the
+# installer; CPU and memory are then not the installer's own.
+install_once() {
+  local installer=$1 release=$2
+  shift 2
+  fresh_home "$release"
+  sync
+  if [ $# -gt 0 ]; then
+    printf '#!/bin/sh\nexec %s "%s"\n' "$*" "$installer" >"$work/wrapped"
+    chmod +x "$work/wrapped"
+    installer=$work/wrapped
+  fi
+  time_wizard "$arduino/lib/pellixkit.txt" "$installer"
 }
 
 # copy_once: wall and CPU seconds of cp -a of the payload tree, in the same
@@ -263,26 +272,20 @@ else
   echo "64-bit Windows program under Wine, full payload, real-size jars, medians of $runs:"
   printf '%-8s %10s %14s %7s %24s %9s\n' release "wizard s" "Linux wizard s" ratio \
     "pellixkit-install.exe s" "xcopy s"
+  # fresh_wine_sample RELEASE: an untouched sample in the prefix
+  fresh_wine_sample() {
+    rm -rf "$win_arduino"
+    python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$1" \
+      "$win_arduino"
+    sync
+  }
   for release in $releases; do
     : >"$work/runs"
     for _ in $(seq "$runs"); do
-      rm -rf "$win_arduino"
-      python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$release" \
-        "$win_arduino"
-      sync
-      start_installer "$work/home" "${wine[@]}" "$work/build-x64/pellixkit-installer.exe"
-      walk_to_copy_page >&2
-      t0=$(now)
-      click install
-      wait_file "$win_arduino/lib/pellixkit.txt" 600
-      t1=$(now)
-      wait_usable done 30
-      click done
-      wait_exit 30
-      rm -rf "$win_arduino"
-      python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$release" \
-        "$win_arduino"
-      sync
+      fresh_wine_sample "$release"
+      time_wizard "$win_arduino/lib/pellixkit.txt" "${wine[@]}" \
+        "$work/build-x64/pellixkit-installer.exe"
+      fresh_wine_sample "$release"
       /usr/bin/time -f '%e' -o "$work/cli-time" "${wine[@]}" \
         "$work/build-x64/pellixkit-install.exe" '--dir=C:\Program Files (x86)\Arduino' \
         --no-driver >/dev/null 2>&1
@@ -291,7 +294,7 @@ else
       /usr/bin/time -f '%e' -o "$work/copy-time" "${wine[@]}" cmd /c \
         "xcopy /E /I /Q /Y $win_tree C:\\copy" >/dev/null 2>&1
       rm -rf "$prefix/drive_c/copy"
-      echo "$(seconds "$t0" "$t1") $(cat "$work/cli-time") $(cat "$work/copy-time")" >>"$work/runs"
+      echo "$install_wall $(cat "$work/cli-time") $(cat "$work/copy-time")" >>"$work/runs"
     done
     wizard=$(cut -d' ' -f1 "$work/runs" | median)
     printf '%-8s %10s %14s %7s %24s %9s\n' "$release" "$wizard" "${wizard_median[$release]}" \
