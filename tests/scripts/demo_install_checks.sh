@@ -91,6 +91,12 @@ check_demo_install() {
   done
   printf '1.27' | cmp -s - "$arduino/lib/pellixkit.txt" ||
     fail "lib/pellixkit.txt does not hold exactly 1.27"
+  # lib/ gains the payload's files there and the marker, nothing else (no lock file).
+  comm -13 <(cd "$before" && find . ! -type d | sed 's|^\./|lib/|' | sort) \
+    <(cd "$arduino/lib" && find . ! -type d | sed 's|^\./|lib/|' | sort) >"$WORK/lib-gained"
+  { demo_destinations "$release" | cut -d' ' -f1 | grep '^lib/'; echo lib/pellixkit.txt; } |
+    sort | comm -13 - "$WORK/lib-gained" >"$WORK/lib-extra"
+  [ ! -s "$WORK/lib-extra" ] || fail "lib/ gained files the payload does not put there: $(cat "$WORK/lib-extra")"
 
   # Jars: valid, each class file in as its member, every other member as before.
   for key in ARDUINO_JAR_FILE1 ARDUINO_JAR_FILE2; do
