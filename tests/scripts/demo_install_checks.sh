@@ -57,6 +57,7 @@ examples/Pellix/Serial/EchoBoth/EchoBoth.pde examples/Pellix/Serial/EchoBoth/Ech
 examples/01.Basics/Blink/Blink.pde 1.0.6/examples/01.Basics/Blink/Blink.pde
 hardware/tools/arm/arm-none-eabi/lib/libarm_cortexM4l_math.a armlib/libarm_cortexM4l_math.a
 lib/keywords_pellix.txt 1.0.6/keywords_pellix.txt
+lib/theme/theme.txt 1.0.6/theme.txt
 EOF
     ;;
   esac
