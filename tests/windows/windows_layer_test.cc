@@ -23,6 +23,7 @@
 #include "driver/is_admin.h"
 #include "driver/setup_api.h"
 #include "install/file_writer.h"
+#include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
@@ -194,4 +195,47 @@ TEST_F(WindowsLayerTest, SystemTextsWithInsertsComeBackAsTheyStand) {
   std::string text = system_error_text(ERROR_BAD_EXE_FORMAT);
   EXPECT_NE(text.find("%1"), std::string::npos) << text;
   EXPECT_EQ(text.find_last_of("\r\n"), std::string::npos) << text;
+}
+
+// Run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess as that other
+// process: ends with 0 when it gets the lock of PELLIXKIT_TRY_LOCK, 1 when not.
+TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
+  const char *root = getenv("PELLIXKIT_TRY_LOCK");
+  if (!root)
+    GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
+  EXPECT_EQ(lock_arduino_folder(root), 0);
+}
+
+TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
+  make_dirs(path("arduino/lib"));
+  // Upper case, backslashes and a detour through lib: the same folder.
+  std::string other = path("ARDUINO/LIB/../");
+  for (char &c : other)
+    c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
+  auto other_process_locks = [&other]() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_filter=WindowsLayerTest.TriesTheLockForAnotherProcess";
+    SetEnvironmentVariableA("PELLIXKIT_TRY_LOCK", other.c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    BOOL started =
+        CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process);
+    SetEnvironmentVariableA("PELLIXKIT_TRY_LOCK", NULL);
+    DWORD status = 2;
+    if (started) {
+      WaitForSingleObject(process.hProcess, 60000);
+      GetExitCodeProcess(process.hProcess, &status);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    return status;
+  };
+  ASSERT_EQ(lock_arduino_folder(path("arduino/").c_str()), 0);
+  EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
+  unlock_arduino_folder();
+  EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
+  EXPECT_EQ(read_file("arduino/lib/pellixkit-install.lock"), "<missing>");
 }
