@@ -34,9 +34,11 @@ int run_driver_step(DriverChoice choice) {
               "administrator, or with --no-driver to leave it out");
     return -1;
   }
+  int result = install_driver_infs();
+  // The paths of the package the install wrote (and removed again).
   for (int i = 0; i < state.driver_inf_count; i++)
     log_event("driver", "package\t%s", state.driver_inf_paths[i]);
-  if (install_driver_infs() != 0) {
+  if (result != 0) {
     fprintf(stderr, "USB serial driver: not installed:\n%s\n", get_last_error());
     log_event_lines("error", get_last_error());
     log_event("driver", "not installed");

@@ -2,7 +2,8 @@
 #
 # FLTK and libzip come from the prefix that scripts/windows-deps.sh builds
 # (PELLIXKIT_WINDOWS_DEPS); zlib is mingw-w64's. Everything is linked
-# statically, so each program imports only DLLs that ship with Windows.
+# statically, so each program imports only DLLs that ship with Windows, and
+# of those only KnownDLLs (scripts/check-windows-program.sh checks it).
 
 set(PELLIXKIT_WINDOWS_DEPS "" CACHE PATH "Prefix holding FLTK and libzip built for this architecture")
 set(PELLIXKIT_PAYLOAD_GENERATOR "" CACHE FILEPATH "pellixkit-payload built for the build machine")
@@ -23,9 +24,17 @@ target_compile_definitions(pellixkit_windows_libraries INTERFACE WIN32 ZIP_STATI
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
-  setupapi newdev cfgmgr32 shell32 advapi32 comctl32 comdlg32 ole32 uuid gdi32 ws2_32)
+  setupapi shell32 advapi32 comdlg32 ole32 uuid gdi32 ws2_32)
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)
+
+# pellixkit_system_dlls_only(TARGET): the Windows executable TARGET loads
+# DLLs from the system folder only: its search is restricted before anything
+# else runs, and FLTK's one comctl32 function is taken from user32.
+function(pellixkit_system_dlls_only target)
+  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/app/windows/dll_search.cc"
+                                   "${CMAKE_SOURCE_DIR}/app/windows/track_mouse_event.cc")
+endfunction()
 
 # pellixkit_windows_program(TARGET ICON_PNG DESCRIPTION MANIFEST WINDOW|CONSOLE):
 # gives the program its icon (made from ICON_PNG), version resource with
@@ -48,6 +57,7 @@ function(pellixkit_windows_program target icon_png description manifest kind)
   set_source_files_properties("${out}/program.rc" PROPERTIES
     OBJECT_DEPENDS "${out}/program.ico;${manifest}")
   target_sources(${target} PRIVATE "${out}/program.rc")
+  pellixkit_system_dlls_only(${target})
   # Sections that start on a page boundary in the file, as in memory, let
   # the loader map the program instead of reading it in whole: with the
   # payload inside, that is a quarter of a gigabyte read at every start.

@@ -45,15 +45,8 @@ static void set_copy_error(const char *inf_path, DWORD code) {
             inf_path, (unsigned)code, system_error_text(code));
 }
 
-int install_driver_infs(void) {
-  // A package that never reached the temporary folder cannot be installed;
-  // saying so beats reporting success with nothing installed.
-  if (extract_driver_package() == 0 && driver_package_unrecorded()) {
-    char reason[LAST_ERROR_SIZE];
-    strcpy(reason, get_last_error());
-    set_error("Driver Installation Failed.\n%s", reason);
-    return -1;
-  }
+// Copies every recorded INF without an installed copy, as install_driver_infs.
+static int copy_missing_infs(void) {
   update_refused_in_wow64 = 0;
   for (int i = 0; i < state.driver_inf_count; i++) {
     char name[COPY_NAME_SIZE];
@@ -76,11 +69,27 @@ int install_driver_infs(void) {
   return 0;
 }
 
+int install_driver_infs(void) {
+  // A package that could not be written cannot be installed; saying so
+  // beats reporting success with nothing installed.
+  if (extract_driver_package() == 0 && driver_package_unrecorded()) {
+    char reason[LAST_ERROR_SIZE];
+    strcpy(reason, get_last_error());
+    set_error("Driver Installation Failed.\n%s", reason);
+    return -1;
+  }
+  int result = copy_missing_infs();
+  remove_driver_package();
+  return result;
+}
+
 int update_all_devices(void) {
   int updated = 0;
+  extract_driver_package();
   for (int i = 0; i < state.driver_inf_count; i++)
     if (state.driver_inf_installed[i])
       updated += update_devices_for_inf(state.driver_inf_paths[i]);
+  remove_driver_package();
   return updated;
 }
 

@@ -5,12 +5,13 @@
 
 #include "driver/setup_api.h"
 
-// Copies every recorded package INF without an installed copy into the
-// system's INF store, records the copy's name and updates the devices its
-// [DeviceList] names. Stops at the first refused copy; copies made before
-// it stay recorded. A package that could not be written out fails too, and
-// so does a 32-bit installer whose device update 64-bit Windows refused
-// (ERROR_IN_WOW64): its message asks for the 64-bit installer.
+// Writes a fresh driver package (driver_package.h), copies every recorded
+// package INF without an installed copy into the system's INF store,
+// records the copy's name and updates the devices its [DeviceList] names;
+// the package is removed afterwards, whatever the result. Stops at the first refused copy; copies
+// made before it stay recorded. A package that could not be written out fails too, and so does a
+// 32-bit installer whose device update 64-bit Windows refused (ERROR_IN_WOW64): its message asks
+// for the 64-bit installer.
 // @returns 0 if every INF has an installed copy now (also when there was
 // nothing to copy), -1 if not (message in last_error)
 int install_driver_infs(void);
@@ -21,7 +22,7 @@ int install_driver_infs(void);
 const char *system_error_text(DWORD code);
 
 // @returns the sum of update_devices_for_inf over the package INFs that
-// have an installed copy
+// have an installed copy, read from a fresh package removed afterwards
 int update_all_devices(void);
 
 // Updates the devices for every ID that a "DriverInstall,<ID>" line of the

@@ -1,4 +1,4 @@
-// driver_package.cc -- the USB serial driver package, written out of the payload
+// driver_package.cc -- the USB serial driver package, written out of the payload when used
 
 #include "driver/driver_package.h"
 
@@ -7,56 +7,78 @@
 #include <string.h>
 
 #include "core/installer_state.h"
-#include "driver/setup_api.h"
-#include "install/file_writer.h"
+#include "driver/package_folder.h"
 #include "install/last_error.h"
 #include "install/name_match.h"
 #include "payload/payload.h"
 
-// Remembers the INF written at folder + name; without memory it stays
-// written but unrecorded, and last_error says so.
-static void record_inf(const char *folder, const char *name) {
-  size_t size = strlen(folder) + strlen(name) + 64;
-  char *path = (char *)malloc(size);
-  if (!path) {
-    set_error("Unable to record the driver file \"%s%s\": out of memory.", folder, name);
-    return;
-  }
-  snprintf(path, size, "%s%s", folder, name);
-  state.driver_inf_installed[state.driver_inf_count] = NULL;
-  state.driver_inf_paths[state.driver_inf_count++] = path;
-}
+static int package_written; // a package is in its private folder now
 
-int extract_driver_package(void) {
-  char folder[1024];
-  if (state.driver_inf_count != 0)
-    return state.driver_inf_count;
-  // No fixed fallback folder: anyone could plant a link at a known name there.
-  DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length >= sizeof folder) {
-    set_error("No temporary folder is available for the driver package.");
-    return 0;
-  }
-  for (int i = 0; i < payload.count; i++) {
-    const char *name = payload.names[i];
-    if (ends_with(name, ".cat")) {
-      write_entry(folder, "", name, i);
-      continue;
-    }
-    if (!ends_with(name, ".inf") || write_entry(folder, "", name, i) != 0)
-      continue;
-    record_inf(folder, name);
-    if (state.driver_inf_count == MAX_DRIVER_INFS)
-      break;
-  }
-  return state.driver_inf_count;
-}
-
-int driver_package_unrecorded(void) {
-  if (state.driver_inf_count != 0)
-    return 0;
+// @returns 1 if the payload carries a driver INF, else 0
+static int payload_has_inf(void) {
   for (int i = 0; i < payload.count; i++)
     if (ends_with(payload.names[i], ".inf"))
       return 1;
   return 0;
+}
+
+// Records folder + name as the path of INF number `index`; an INF new to
+// the records has no installed copy known.
+// @returns 0, or -1 without memory (message in last_error)
+static int record_inf(int index, const char *folder, const char *name) {
+  size_t size = strlen(folder) + strlen(name) + 1;
+  char *path = (char *)malloc(size);
+  if (!path) {
+    set_error("Unable to record the driver file \"%s%s\": out of memory.", folder, name);
+    return -1;
+  }
+  snprintf(path, size, "%s%s", folder, name);
+  if (index >= state.driver_inf_count)
+    state.driver_inf_installed[index] = NULL;
+  free(state.driver_inf_paths[index]);
+  state.driver_inf_paths[index] = path;
+  return 0;
+}
+
+// Writes the package's files into `folder` and records its INFs.
+// @returns the INFs written, or -1 (message in last_error)
+static int write_package(const char *folder) {
+  int infs = 0;
+  for (int i = 0; i < payload.count && infs < MAX_DRIVER_INFS; i++) {
+    const char *name = payload.names[i];
+    int inf = ends_with(name, ".inf");
+    if (!inf && !ends_with(name, ".cat"))
+      continue;
+    const char *base = strrchr(name, '/') ? strrchr(name, '/') + 1 : name;
+    if (write_package_file(base, payload.data[i], payload.sizes[i]) != 0)
+      return -1;
+    if (inf && record_inf(infs++, folder, base) != 0)
+      return -1;
+  }
+  return infs;
+}
+
+int extract_driver_package(void) {
+  if (package_written || !payload_has_inf())
+    return state.driver_inf_count;
+  char folder[1024];
+  if (make_package_folder(folder, sizeof folder) != 0)
+    return 0;
+  int infs = write_package(folder);
+  if (infs < 0) {
+    remove_package_folder();
+    return 0;
+  }
+  state.driver_inf_count = infs;
+  package_written = 1;
+  return infs;
+}
+
+void remove_driver_package(void) {
+  remove_package_folder();
+  package_written = 0;
+}
+
+int driver_package_unrecorded(void) {
+  return !package_written && payload_has_inf();
 }

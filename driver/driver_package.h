@@ -1,19 +1,26 @@
-// driver_package.h -- the USB serial driver package, written out of the payload
+// driver_package.h -- the USB serial driver package, written out of the payload when used
 
 #ifndef PELLIXKIT_DRIVER_DRIVER_PACKAGE_H
 #define PELLIXKIT_DRIVER_DRIVER_PACKAGE_H
 
 // Writes the driver package (every payload entry ending with ".inf" or
-// ".cat") to the temporary folder and records each INF written in
-// driver_inf_paths, with no installed copy known, in payload order, at most
-// MAX_DRIVER_INFS. Runs only while nothing is recorded, so once an INF is
-// recorded later calls write nothing. Without a temporary folder nothing is
-// written or recorded (reason in last_error).
-// @returns driver_inf_count
+// ".cat", under its file name) into a new private folder (package_folder.h)
+// and records the path of each INF in driver_inf_paths, in payload order, at
+// most MAX_DRIVER_INFS, replacing the paths of an earlier package; an INF
+// recorded before keeps its installed copy. While a package is written,
+// later calls write nothing. A payload without an INF writes nothing and
+// leaves the records as they are. A package that cannot be written is
+// removed again (reason in last_error).
+// @returns driver_inf_count, 0 when the package could not be written
 int extract_driver_package(void);
 
-// @returns 1 if the payload carries a driver INF but none is recorded (the
-// package could not be written), else 0
+// Removes the package written by extract_driver_package, whatever happened
+// since: its files and folder are gone afterwards. The recorded paths stay,
+// naming what was used.
+void remove_driver_package(void);
+
+// @returns 1 if the payload carries a driver INF but no package is written
+// (it could not be), else 0
 int driver_package_unrecorded(void);
 
 #endif

@@ -11,10 +11,13 @@ void detect_driver(void) {
     state.inbox_driver_found = 1;
     state.driver_installed = 1;
   } else {
+    // The package is written only for the look-up, and gone before the
+    // page waits for the user: the install writes a fresh one.
     extract_driver_package();
     // A package that could not be written out is not installed either.
     if (!driver_package_unrecorded() && count_missing_infs() == 0)
       state.driver_installed = 1;
+    remove_driver_package();
   }
   state.driver_probe_done = 1;
 }

@@ -1,7 +1,8 @@
 // setup_api.h -- the Windows device-setup operations the driver code uses
 //
 // The driver logic reaches Windows only through these names. On Windows they
-// are the system's own; elsewhere this header declares the same names and
+// are the system's own (two of them loaded from the system folder by
+// setup-api-win32.cc); elsewhere this header declares the same names and
 // setup-api-posix.cc answers them from a simulated system, so the logic runs
 // and is tested unchanged.
 
@@ -16,6 +17,16 @@
 #include <newdev.h>
 #include <regstr.h>
 #include <setupapi.h>
+
+// newdev.dll and cfgmgr32.dll are no KnownDLLs, so they are not imported
+// (Windows would look for them beside the program first): the calls go to
+// setup-api-win32.cc, which loads them from the system folder.
+#define UpdateDriverForPlugAndPlayDevicesA system_update_driver
+#define CM_Get_DevNode_Status system_devnode_status
+BOOL system_update_driver(HWND hwndParent, const char *HardwareId, const char *FullInfPath,
+                          DWORD InstallFlags, BOOL *bRebootRequired);
+CONFIGRET system_devnode_status(ULONG *pulStatus, ULONG *pulProblemNumber, DEVINST dnDevInst,
+                                ULONG ulFlags);
 
 #else
 

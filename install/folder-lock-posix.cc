@@ -1,4 +1,4 @@
-// folder-lock-posix.cc -- the Arduino folder's install lock with flock
+// folder-lock-posix.cc -- the Arduino folder's install lock, flock on the folder itself
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,17 +8,13 @@
 #include "core/installer_state.h"
 #include "install/folder_lock.h"
 
-static int lock_fd = -1; // the open lock file while the lock is held
+static int lock_fd = -1; // the open Arduino folder while the lock is held
 
 int lock_arduino_folder(const char *root) {
   unlock_arduino_folder();
-  char path[PATH_BUFFER_SIZE];
-  if (folder_lock_path(root, path) != 0)
-    return 0;
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  // A lock file made by another user may be readable only; flock works on it all the same.
-  if (fd < 0)
-    fd = open(path, O_RDONLY | O_CLOEXEC);
+  // The folder's own descriptor: the lock needs no file that could be left
+  // behind or planted as a link, and any spelling of the folder meets it.
+  int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return 0;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

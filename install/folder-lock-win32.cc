@@ -1,41 +1,72 @@
-// folder-lock-win32.cc -- the Arduino folder's install lock with LockFileEx
+// folder-lock-win32.cc -- the Arduino folder's install lock, a mutex named after the folder
 
 #include <windows.h>
+
+#include <stdio.h>
 
 #include "core/installer_state.h"
 #include "install/folder_lock.h"
 
-static HANDLE lock_file = INVALID_HANDLE_VALUE; // the open lock file while the lock is held
+static HANDLE lock_mutex = NULL; // the owned mutex while the lock is held
 
-static const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Longest final path looked at, in characters; longer ones are cut, which
+// only weakens the key to the path's first 32767 characters.
+#define FINAL_PATH_SIZE 32768
+
+// The mutex's name in `name` (64 bytes): the FNV-1a hash of the
+// folder's final path, upper-cased as NTFS compares names, so that every
+// spelling of the folder, and every link to it, gives the same name.
+// @returns 0, or -1 if the folder cannot be opened
+static int lock_name(const char *root, char *name) {
+  // Backup semantics opens a folder; no access is asked beyond its name.
+  HANDLE folder = CreateFileA(root, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (folder == INVALID_HANDLE_VALUE)
+    return -1;
+  static wchar_t final_path[FINAL_PATH_SIZE];
+  DWORD length = GetFinalPathNameByHandleW(folder, final_path, FINAL_PATH_SIZE,
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(folder);
+  if (length == 0 || length >= FINAL_PATH_SIZE)
+    return -1;
+  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path, (int)length, final_path, (int)length);
+  unsigned long long hash = 0xcbf29ce484222325ULL;
+  for (DWORD i = 0; i < length; i++) {
+    hash ^= final_path[i];
+    hash *= 0x100000001b3ULL;
+  }
+  // Global\: installers in other sessions (another user, a service) meet it too.
+  snprintf(name, 64, "Global\\Pellixkit-install-%016llx", hash);
+  return 0;
+}
 
 int lock_arduino_folder(const char *root) {
   unlock_arduino_folder();
-  char path[PATH_BUFFER_SIZE];
-  if (folder_lock_path(root, path) != 0)
+  char name[64];
+  if (lock_name(root, name) != 0)
     return 0;
-  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, NULL, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-  // A lock file made by another user may be readable only; it locks all the same.
-  if (file == INVALID_HANDLE_VALUE)
-    file = CreateFileA(path, GENERIC_READ, SHARE_ALL, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       NULL);
-  if (file == INVALID_HANDLE_VALUE)
+  HANDLE mutex = CreateMutexA(NULL, FALSE, name);
+  if (!mutex)
     return 0;
-  OVERLAPPED whole = {};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                  &whole)) {
-    DWORD code = GetLastError();
-    CloseHandle(file);
-    return code == ERROR_LOCK_VIOLATION ? folder_lock_refused(root) : 0;
+  // An abandoned mutex (WAIT_ABANDONED) is one whose installer died holding
+  // it: it is this process's now, as a free one is.
+  DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_TIMEOUT) {
+    CloseHandle(mutex);
+    return folder_lock_refused(root);
   }
-  lock_file = file;
+  if (waited == WAIT_FAILED) {
+    CloseHandle(mutex);
+    return 0;
+  }
+  lock_mutex = mutex;
   return 0;
 }
 
 void unlock_arduino_folder(void) {
-  if (lock_file == INVALID_HANDLE_VALUE)
+  if (!lock_mutex)
     return;
-  CloseHandle(lock_file);
-  lock_file = INVALID_HANDLE_VALUE;
+  ReleaseMutex(lock_mutex);
+  CloseHandle(lock_mutex);
+  lock_mutex = NULL;
 }

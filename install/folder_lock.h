@@ -1,20 +1,19 @@
 // folder_lock.h -- one installation at a time into an Arduino folder
 //
 // Two installers rewriting the same jars would lose each other's members,
-// so each run holds a lock on a file in the folder's lib/. The system drops
-// the lock when the process ends, so a crash never leaves the folder locked.
+// so each run holds a lock on the folder itself: flock on the folder's own
+// descriptor on POSIX systems, a named mutex keyed by the folder's final path on
+// Windows. Neither leaves a file in the folder, and the system drops both
+// when the process ends, so a crash never leaves the folder locked.
 
 #ifndef PELLIXKIT_INSTALL_FOLDER_LOCK_H
 #define PELLIXKIT_INSTALL_FOLDER_LOCK_H
 
-// The lock file below the Arduino folder.
-#define FOLDER_LOCK_FILE "lib/pellixkit-install.lock"
-
 // Takes the lock of Arduino folder `root` (ending with "/") for this
 // process until unlock_arduino_folder or the end of the process; a lock
-// already held by this process is released first. A folder whose lib/
-// cannot hold the lock file is taken without one: no install can write
-// into that lib/ either, so such a run fails there on its own.
+// already held by this process is released first. A folder that cannot be
+// opened is taken without a lock: no install can write into it either, so
+// such a run fails there on its own.
 // @returns 0 if the folder is this process's to install into, -1 if another
 // installation holds it (message in last_error)
 int lock_arduino_folder(const char *root);
@@ -22,11 +21,7 @@ int lock_arduino_folder(const char *root);
 // Releases the lock taken by lock_arduino_folder, if any.
 void unlock_arduino_folder(void);
 
-// Shared by the platform halves:
-// Forms root + FOLDER_LOCK_FILE in `path` (PATH_BUFFER_SIZE bytes).
-// @returns 0 if it fits, -1 if not
-int folder_lock_path(const char *root, char *path);
-// Sets last_error to the refusal for `root`. @returns -1
+// Shared by the platform halves: sets last_error to the refusal for `root`. @returns -1
 int folder_lock_refused(const char *root);
 
 #endif

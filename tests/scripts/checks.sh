@@ -18,8 +18,8 @@ finish() {
   echo "all $* checks passed"
 }
 
-# wait_locked FILE [SECONDS]: waits (default 30 s) until a process holds a
-# lock on FILE, read from /proc/locks: taking the lock to test it would
+# wait_locked PATH [SECONDS]: waits (default 30 s) until a process holds a
+# lock on PATH (a file or a folder), read from /proc/locks: taking the lock to test it would
 # refuse an installer that tries at that moment.
 # @returns 1 if none did in time
 wait_locked() {

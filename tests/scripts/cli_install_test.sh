@@ -148,7 +148,7 @@ mkfifo "$WORK/busy/hardware/tools/diskforge.exe"
 # Started directly, so that its process id is the installer's own.
 env -u DISPLAY "$CLI" --dir="$WORK/busy" --no-driver >/dev/null 2>&1 &
 first=$!
-wait_locked "$WORK/busy/lib/pellixkit-install.lock" ||
+wait_locked "$WORK/busy" ||
   fail "the first installer never took the folder's lock"
 run_status 6 "a second installer" cli --dir="$WORK/busy" --no-driver
 grep -q "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again." \
@@ -230,9 +230,10 @@ for line in $'libraries\tnone' "$(printf 'folder\t%s/' "$WORK/logged")" \
 done
 [ "$(tail -n 1 "$log")" = "$(printf 'result\t0\tinstalled (and the driver installed, present, or skipped by request)')" ] ||
   fail "the log's last line is $(tail -n 1 "$log")"
-# Every file the install wrote has its line, and only those.
+# Every file the install wrote has its line, and the folder gained no other
+# (no lock file either).
 sample 1.6.7 "$WORK/pristine"
-files() { (cd "$1" && find . -type f ! -name '*.jar' ! -name '*.lock' | sed 's|^\./||' | sort); }
+files() { (cd "$1" && find . ! -type d ! -name '*.jar' | sed 's|^\./||' | sort); }
 comm -23 <(files "$WORK/logged") <(files "$WORK/pristine") >"$WORK/gained"
 grep $'^write\t' "$log" | cut -f3 | sort -u | cmp -s - "$WORK/gained" ||
   fail "the log's write lines are not the files the folder gained"

@@ -57,6 +57,7 @@ examples/Pellix/Serial/EchoBoth/EchoBoth.pde examples/Pellix/Serial/EchoBoth/Ech
 examples/01.Basics/Blink/Blink.pde 1.0.6/examples/01.Basics/Blink/Blink.pde
 hardware/tools/arm/arm-none-eabi/lib/libarm_cortexM4l_math.a armlib/libarm_cortexM4l_math.a
 lib/keywords_pellix.txt 1.0.6/keywords_pellix.txt
+lib/theme/theme.txt 1.0.6/theme.txt
 EOF
     ;;
   esac
@@ -91,6 +92,12 @@ check_demo_install() {
   done
   printf '1.27' | cmp -s - "$arduino/lib/pellixkit.txt" ||
     fail "lib/pellixkit.txt does not hold exactly 1.27"
+  # lib/ gains the payload's files there and the marker, nothing else (no lock file).
+  comm -13 <(cd "$before" && find . ! -type d | sed 's|^\./|lib/|' | sort) \
+    <(cd "$arduino/lib" && find . ! -type d | sed 's|^\./|lib/|' | sort) >"$WORK/lib-gained"
+  { demo_destinations "$release" | cut -d' ' -f1 | grep '^lib/'; echo lib/pellixkit.txt; } |
+    sort | comm -13 - "$WORK/lib-gained" >"$WORK/lib-extra"
+  [ ! -s "$WORK/lib-extra" ] || fail "lib/ gained files the payload does not put there: $(cat "$WORK/lib-extra")"
 
   # Jars: valid, each class file in as its member, every other member as before.
   for key in ARDUINO_JAR_FILE1 ARDUINO_JAR_FILE2; do

@@ -39,7 +39,7 @@ mkfifo "$FIFO"
 
 env -u DISPLAY "$CLI" --dir="$ARDUINO" --no-driver >"$WORK/first.out" 2>&1 &
 FIRST=$!
-wait_locked "$ARDUINO/lib/pellixkit-install.lock" ||
+wait_locked "$ARDUINO" ||
   fail "the first installer never took the folder's lock"
 
 start_installer "$HOME_DIR" "$INSTALLER" || {

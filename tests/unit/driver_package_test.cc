@@ -1,5 +1,7 @@
-// Writing the driver package to the private temporary folder and recording its INFs.
+// Writing the driver package into a private folder of its own, recording its
+// INFs, and removing it again.
 
+#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -14,29 +16,58 @@
 
 class DriverPackageTest : public SimulatedWindowsTest {
 protected:
-  static std::string temp_folder() {
-    char folder[1024];
-    return GetTempPathA(sizeof folder, folder) ? folder : "<none>";
+  void TearDown() override {
+    remove_driver_package();
+    SimulatedWindowsTest::TearDown();
+  }
+  // @returns the folder of the package's first INF, ending with "/"
+  static std::string package_folder() {
+    std::string inf = state.driver_inf_paths[0];
+    return inf.substr(0, inf.rfind('/') + 1);
+  }
+  // @returns how many names folder `path` holds but "." and ".."
+  static int entries_in(const std::string &path) {
+    int count = 0;
+    DIR *folder = opendir(path.c_str());
+    for (dirent *entry; folder && (entry = readdir(folder));)
+      count += strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0;
+    if (folder)
+      closedir(folder);
+    return count;
+  }
+  static mode_t mode_of(const std::string &path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
   }
 };
 
-TEST_F(DriverPackageTest, WritesTheInfAndCatalogAndRecordsTheInfOnce) {
+TEST_F(DriverPackageTest, WritesTheInfAndCatalogPrivatelyAndRemovesThem) {
   payload_set(
       {{"readme.txt", "x"}, {"cdcacm.inf", "INF"}, {"CDCACM.INF", "upper"}, {"cdcacm.cat", "CAT"}});
-  ASSERT_EQ(extract_driver_package(), 1);
-  std::string folder = temp_folder();
-  EXPECT_STREQ(state.driver_inf_paths[0], (folder + "cdcacm.inf").c_str());
+  ASSERT_EQ(extract_driver_package(), 1) << get_last_error();
+  std::string folder = package_folder();
+  char temp[1024];
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  EXPECT_EQ(folder.rfind(std::string(temp) + "pellixkit-driver-", 0), 0u) << folder;
+  EXPECT_EQ(mode_of(folder), S_IFDIR | 0700);
+  EXPECT_EQ(mode_of(folder + "cdcacm.inf"), S_IFREG | 0600);
   EXPECT_EQ(state.driver_inf_installed[0], nullptr);
   EXPECT_EQ(file_bytes(folder + "cdcacm.inf"), "INF");
   EXPECT_EQ(file_bytes(folder + "cdcacm.cat"), "CAT");
-  struct stat info;
-  EXPECT_NE(stat((folder + "CDCACM.INF").c_str(), &info), 0) << "upper-case suffix is no INF";
-  EXPECT_NE(stat((folder + "readme.txt").c_str(), &info), 0);
+  EXPECT_EQ(mode_of(folder + "CDCACM.INF"), 0u) << "upper-case suffix is no INF";
+  EXPECT_EQ(mode_of(folder + "readme.txt"), 0u);
 
-  remove((folder + "cdcacm.inf").c_str());
   EXPECT_EQ(extract_driver_package(), 1);
-  EXPECT_NE(stat((folder + "cdcacm.inf").c_str(), &info), 0) << "second call writes nothing";
+  EXPECT_EQ(package_folder(), folder) << "a second call while written writes nothing";
   EXPECT_EQ(driver_package_unrecorded(), 0);
+
+  state.driver_inf_installed[0] = strdup("oem3.inf");
+  remove_driver_package();
+  EXPECT_EQ(mode_of(folder), 0u) << "folder and files removed";
+  EXPECT_EQ(driver_package_unrecorded(), 1);
+  ASSERT_EQ(extract_driver_package(), 1);
+  EXPECT_NE(package_folder(), folder) << "each package gets a new folder";
+  EXPECT_STREQ(state.driver_inf_installed[0], "oem3.inf") << "the installed copy stays known";
 }
 
 TEST_F(DriverPackageTest, StopsAtTheRecordLimit) {
@@ -47,9 +78,19 @@ TEST_F(DriverPackageTest, StopsAtTheRecordLimit) {
   payload_set(entries);
   EXPECT_EQ(extract_driver_package(), MAX_DRIVER_INFS);
   EXPECT_TRUE(ends_with(state.driver_inf_paths[MAX_DRIVER_INFS - 1], "/d249.inf"));
-  struct stat info;
-  EXPECT_NE(stat((temp_folder() + "late.cat").c_str(), &info), 0);
-  EXPECT_NE(stat((temp_folder() + "d250.inf").c_str(), &info), 0);
+  EXPECT_EQ(mode_of(package_folder() + "late.cat"), 0u);
+  EXPECT_EQ(mode_of(package_folder() + "d250.inf"), 0u);
+}
+
+TEST_F(DriverPackageTest, AFileThatCannotBeMadeNewRemovesThePackage) {
+  // Two entries with one file name: the second is never opened over the first.
+  payload_set({{"a/cdcacm.inf", "INF"}, {"b/cdcacm.inf", "other"}});
+  EXPECT_EQ(extract_driver_package(), 0);
+  EXPECT_EQ(driver_package_unrecorded(), 1);
+  EXPECT_NE(strstr(get_last_error(), "cdcacm.inf"), nullptr) << get_last_error();
+  char temp[1024];
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  EXPECT_EQ(entries_in(temp), 0) << "something left in the temporary folder";
 }
 
 TEST_F(DriverPackageTest, NothingRecordedWhenThePackageCannotBeWritten) {
@@ -64,6 +105,7 @@ TEST_F(DriverPackageTest, NothingRecordedWhenThePackageCannotBeWritten) {
     bool said = strstr(get_last_error(), "temporary folder") != nullptr;
     chmod(path("tmp").c_str(), 0755);
     int second = extract_driver_package();
+    remove_driver_package();
     return first == 0 && unrecorded == 1 && said && second == 1 ? 0 : 1;
   });
   EXPECT_EQ(status, 0);

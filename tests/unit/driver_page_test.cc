@@ -213,7 +213,8 @@ protected:
     return current_view();
   }
 
-  // @returns the names in the process's temporary folders below tmp/
+  // @returns the names in the process's temporary folders below tmp/ (a
+  // package folder left there shows by its name)
   std::string temporary_files() const {
     std::string names;
     DIR *top = opendir(path("tmp").c_str());
@@ -255,12 +256,13 @@ TEST_F(DriverPageTest, AdministratorInstallsThenSeesTheInstalledState) {
     GTEST_SKIP() << "needs root";
   write_devices("USB\\VID_16C0\\1\tabsent\t0x1\tUSB\\VID_16C0\t" PACKAGE_ID "\n");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
-  EXPECT_EQ(temporary_files(), "cdcacm.cat cdcacm.inf ");
+  EXPECT_EQ(temporary_files(), "") << "the package is written only when the user asks";
 
   click(state.driver_next_button);
   EXPECT_EQ(state.wizard->value(), state.folder_page);
   EXPECT_EQ(state.driver_installed, 1);
   EXPECT_EQ(read_file("windows/inf/oem0.inf"), package_inf());
+  EXPECT_EQ(temporary_files(), "") << "the package is removed after the install";
   EXPECT_NE(read_file("windows/devices.txt").find("\tabsent\t0x00000021\t"), std::string::npos)
       << "absent device marked for reinstallation";
 
@@ -277,12 +279,15 @@ TEST_F(DriverPageTest, FailedInstallShowsTheMessageAndNextTriesAgain) {
     GTEST_SKIP() << "needs root";
   refuse_copies("5");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
+  Fl::focus(nullptr);
+  std::string shown = click(state.driver_next_button);
+  // The path of the package the install wrote for this click.
   std::string message = "Driver Installation Failed.\nAn error occurred while installing an INF "
                         "file:\n" +
                         std::string(state.driver_inf_paths[0]) +
                         "\nWindows error: 00000005 = \"Access is denied.\"";
-  Fl::focus(nullptr);
-  EXPECT_EQ(click(state.driver_next_button), format_view(install_failed(message)));
+  EXPECT_EQ(shown, format_view(install_failed(message)));
+  EXPECT_EQ(temporary_files(), "") << "the package is removed after a failure too";
 
   remove(path("windows/refuse_copy").c_str());
   click(state.driver_next_button);
@@ -314,13 +319,14 @@ TEST_F(DriverPageTest, WithoutWindowsServicesTheUserCanStillSkip) {
     GTEST_SKIP() << "needs root";
   unsetenv("PELLIXKIT_SIMULATED_WINDOWS");
   EXPECT_EQ(enter_from_welcome(), format_view(offer_admin));
+  Fl::focus(nullptr);
+  std::string shown = click(state.driver_next_button);
   std::string message = "Driver Installation Failed.\nAn error occurred while installing an INF "
                         "file:\n" +
                         std::string(state.driver_inf_paths[0]) +
                         "\nWindows error: 00000078 = \"This function is not supported on this "
                         "system.\"";
-  Fl::focus(nullptr);
-  EXPECT_EQ(click(state.driver_next_button), format_view(install_failed(message)));
+  EXPECT_EQ(shown, format_view(install_failed(message)));
   click(state.driver_skip_button);
   EXPECT_EQ(state.wizard->value(), state.folder_page);
   EXPECT_EQ(state.driver_next_button->callback(), on_next);

@@ -1,11 +1,14 @@
 // The Arduino folder's install lock between real processes: refused while
 // another process holds it, free again when that process unlocks or dies.
 
+#include <dirent.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "core/installer_state.h"
@@ -58,6 +61,21 @@ private:
   pid_t child_ = -1;
 };
 
+// @returns the names in folder `path` but "." and "..", sorted, one space between
+static std::string entry_names(const std::string &path) {
+  std::set<std::string> names;
+  DIR *folder = opendir(path.c_str());
+  for (dirent *entry; folder && (entry = readdir(folder));)
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+      names.insert(entry->d_name);
+  if (folder)
+    closedir(folder);
+  std::string joined;
+  for (const std::string &name : names)
+    joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
 class FolderLockTest : public TempDirTest {
 protected:
   void SetUp() override {
@@ -100,19 +118,33 @@ TEST_F(FolderLockTest, AnotherFolderIsNotLocked) {
   EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
 }
 
-TEST_F(FolderLockTest, LockFileThatOnlyItsOwnerMayWriteStillLocks) {
+TEST_F(FolderLockTest, AnotherSpellingOfTheFolderIsLocked) {
+  make_dirs(path("arduino/lib"));
+  ASSERT_EQ(symlink("arduino", path("link").c_str()), 0);
+  LockHolder holder;
+  ASSERT_EQ(holder.start(path("link/"), false), 1);
+  EXPECT_EQ(lock_arduino_folder(path("arduino/lib/../").c_str()), -1);
+}
+
+TEST_F(FolderLockTest, FolderThatOnlyItsOwnerMayWriteStillLocks) {
   // Made by root: the unprivileged installer can only read it.
-  write_file(FOLDER_LOCK_FILE, "");
   chmod(dir().c_str(), 0755);
-  chmod(path("lib").c_str(), 0755);
-  chmod(path(FOLDER_LOCK_FILE).c_str(), 0644);
   LockHolder user;
   ASSERT_EQ(user.start(dir(), true), 1);
   EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
 }
 
-TEST_F(FolderLockTest, FolderWithoutLibIsTakenWithoutALockFile) {
-  remove_tree(path("lib"));
-  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
-  EXPECT_EQ(access(path("lib").c_str(), F_OK), -1);
+TEST_F(FolderLockTest, LockLeavesNothingInTheFolder) {
+  LockHolder holder;
+  ASSERT_EQ(holder.start(dir(), false), 1);
+  ASSERT_EQ(lock_arduino_folder(dir().c_str()), -1);
+  holder.kill_child();
+  ASSERT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  EXPECT_EQ(entry_names(dir()), "lib");
+  EXPECT_EQ(entry_names(path("lib")), "");
+}
+
+TEST_F(FolderLockTest, MissingFolderIsTakenWithoutALock) {
+  EXPECT_EQ(lock_arduino_folder(path("missing/").c_str()), 0);
+  EXPECT_EQ(access(path("missing").c_str(), F_OK), -1);
 }

@@ -159,8 +159,8 @@ TEST_F(InstallRunTest, TheBarIsDrawnWhileTheRunGoesOn) {
 TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   payload_set({PASSES});
   make_dirs(path("lib"));
-  // Another installer's lock: flock locks of two open files exclude each other.
-  int other = open(path(FOLDER_LOCK_FILE).c_str(), O_RDWR | O_CREAT, 0666);
+  // Another installer's lock: flock locks of two opens of the folder exclude each other.
+  int other = open(dir().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   on_install(NULL, NULL);

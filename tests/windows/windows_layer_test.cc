@@ -9,6 +9,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <string>
 
 #include "arduino/folder_search.h"
@@ -21,6 +23,7 @@
 #include "driver/is_admin.h"
 #include "driver/setup_api.h"
 #include "install/file_writer.h"
+#include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
@@ -77,17 +80,56 @@ TEST_F(WindowsLayerTest, WithNoArduinoTheProposalIsTheDocumentsFolder) {
   EXPECT_STREQ(propose_arduino_folder(), documents);
 }
 
-TEST_F(WindowsLayerTest, TheDriverPackageGoesToTheSystemsTemporaryFolder) {
-  char folder[1024];
-  DWORD length = GetTempPathA(sizeof folder, folder);
+TEST_F(WindowsLayerTest, TheDriverPackageGoesToAPrivateFolderThatIsRemoved) {
+  char temp[1024];
+  DWORD length = GetTempPathA(sizeof temp, temp);
   ASSERT_GT(length, 0u);
-  ASSERT_LT(length, sizeof folder);
-  EXPECT_EQ(folder[length - 1], '\\');
+  ASSERT_LT(length, sizeof temp);
   payload_set({{"cdcacm.inf", file_bytes(package_inf)}, {"cdcacm.cat", "catalog"}});
-  ASSERT_EQ(extract_driver_package(), 1);
-  EXPECT_EQ(std::string(state.driver_inf_paths[0]), std::string(folder) + "cdcacm.inf");
-  EXPECT_EQ(file_bytes(state.driver_inf_paths[0]), file_bytes(package_inf));
-  EXPECT_EQ(file_bytes(std::string(folder) + "cdcacm.cat"), "catalog");
+  ASSERT_EQ(extract_driver_package(), 1) << get_last_error();
+  std::string inf = state.driver_inf_paths[0];
+  std::string folder = inf.substr(0, inf.rfind('\\') + 1);
+  EXPECT_EQ(folder.rfind(std::string(temp) + "pellixkit-driver-", 0), 0u) << inf;
+  EXPECT_EQ(file_bytes(inf), file_bytes(package_inf));
+  EXPECT_EQ(file_bytes(folder + "cdcacm.cat"), "catalog");
+
+  // Readable, for Windows to copy; nobody can write, rename or delete it.
+  HANDLE writer = CreateFileA(inf.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteFileA(inf.c_str()));
+
+  // Only the user, Administrators and SYSTEM may open the folder (Wine keeps
+  // no DACL of its own, but turns ours into mode 0700 and reads that back).
+  HANDLE token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } owner;
+  DWORD got = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, &owner, sizeof owner, &got));
+  CloseHandle(token);
+  PACL dacl = NULL;
+  PSECURITY_DESCRIPTOR descriptor = NULL;
+  ASSERT_EQ(GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL,
+                                  NULL, &dacl, NULL, &descriptor),
+            (DWORD)ERROR_SUCCESS);
+  ASSERT_NE(dacl, nullptr);
+  for (int i = 0; i < dacl->AceCount; i++) {
+    ACCESS_ALLOWED_ACE *ace = NULL;
+    ASSERT_TRUE(GetAce(dacl, i, (void **)&ace));
+    PSID sid = &ace->SidStart;
+    EXPECT_TRUE(ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+                EqualSid(sid, owner.user.User.Sid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+                IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+        << "ACE " << i << " lets someone else in";
+  }
+  LocalFree(descriptor);
+
+  remove_driver_package();
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "folder removed";
 }
 
 TEST_F(WindowsLayerTest, AWrittenInfIsReadThroughSetupApi) {
@@ -127,6 +169,7 @@ TEST_F(WindowsLayerTest, ARefusedCopyQuotesTheSystemsTextOnOneLine) {
   ASSERT_EQ(text.back(), '\n') << "the system's texts end in a line break";
   // In the form GetTempPathA gives the package's folder: Wine's copy
   // crashes on a source path without a backslash.
+  payload_set({}); // no package of its own: the recorded INF is the one copied
   std::string missing = path("missing.inf");
   for (char &c : missing)
     if (c == '/')
@@ -152,4 +195,47 @@ TEST_F(WindowsLayerTest, SystemTextsWithInsertsComeBackAsTheyStand) {
   std::string text = system_error_text(ERROR_BAD_EXE_FORMAT);
   EXPECT_NE(text.find("%1"), std::string::npos) << text;
   EXPECT_EQ(text.find_last_of("\r\n"), std::string::npos) << text;
+}
+
+// Run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess as that other
+// process: ends with 0 when it gets the lock of PELLIXKIT_TRY_LOCK, 1 when not.
+TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
+  const char *root = getenv("PELLIXKIT_TRY_LOCK");
+  if (!root)
+    GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
+  EXPECT_EQ(lock_arduino_folder(root), 0);
+}
+
+TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
+  make_dirs(path("arduino/lib"));
+  // Upper case, backslashes and a detour through lib: the same folder.
+  std::string other = path("ARDUINO/LIB/../");
+  for (char &c : other)
+    c = c == '/' ? '\\' : (char)toupper((unsigned char)c);
+  auto other_process_locks = [&other]() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_filter=WindowsLayerTest.TriesTheLockForAnotherProcess";
+    SetEnvironmentVariableA("PELLIXKIT_TRY_LOCK", other.c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    BOOL started =
+        CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process);
+    SetEnvironmentVariableA("PELLIXKIT_TRY_LOCK", NULL);
+    DWORD status = 2;
+    if (started) {
+      WaitForSingleObject(process.hProcess, 60000);
+      GetExitCodeProcess(process.hProcess, &status);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+    return status;
+  };
+  ASSERT_EQ(lock_arduino_folder(path("arduino/").c_str()), 0);
+  EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
+  unlock_arduino_folder();
+  EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
+  EXPECT_EQ(read_file("arduino/lib/pellixkit-install.lock"), "<missing>");
 }

@@ -9,7 +9,8 @@ shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 # Mono and Gecko are not needed; without this Wine offers to download them.
 # Without its debugger a crashing program ends at once instead of waiting.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# A caller's own overrides come after these.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 wine=/usr/lib/wine/wine64
 mkdir -p "$(dirname "$prefix")"
 (
