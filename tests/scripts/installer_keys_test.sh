@@ -20,6 +20,7 @@ trap '[ -n "$INSTALLER_PID" ] && kill -CONT "$INSTALLER_PID" 2>/dev/null &&
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 . "$(dirname "$0")/demo_install_checks.sh"
+. "$(dirname "$0")/keys_checks.sh"
 
 # A simulated Windows without the driver, and the installer's own temporary folder.
 mkdir -p "$WORK/windows/inf" "$WORK/tmp"
@@ -41,16 +42,7 @@ start() {
   }
 }
 
-# Escape on the folder page.
-fresh_sample
-start
-walk_with_keys 2 || fail "could not reach the folder page with Enter"
-press Escape
-wait_exit 10 || fail "the installer did not end after Escape on the folder page"
-[ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none} after Escape, want 0"
-INSTALLER_PID=
-[ -e "$ARDUINO/lib/pellixkit.txt" ] && fail "Escape on the folder page left a version marker"
-diff -r "$WORK/lib-before" "$ARDUINO/lib" >/dev/null || fail "Escape on the folder page changed lib/"
+check_escape_on_folder_page
 
 # Enter from the welcome page to "Done".
 start
@@ -59,28 +51,6 @@ finish_with_keys "$ARDUINO/lib/pellixkit.txt" || fail "Enter did not install and
 ls "$WORK/windows/inf" | grep -q . || fail "Enter on the driver page installed no driver"
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
-# Escape and a close request during the run, tried until they come before
-# its end (the installer is frozen in between, so one try nearly always
-# does). Jars of a real release's size make the run last.
-for attempt in 1 2 3 4 5; do
-  fresh_sample --real-size-jars
-  start
-  walk_with_keys 4 || fail "could not reach the copy page with Enter"
-  close_during_run "$ARDUINO"
-  result=$?
-  [ "$result" = 1 ] || break
-  echo "the run ended before the installer was frozen; again"
-  press Return
-  wait_exit 20
-  INSTALLER_PID=
-done
-if [ "$result" = 0 ]; then
-  done_with_keys || fail "after the close request: Enter on \"Done\" did not end it"
-  for jar in pde.jar arduino-core.jar; do
-    unzip -tq "$ARDUINO/lib/$jar" >/dev/null || fail "lib/$jar is broken after the close request"
-  done
-else
-  fail "Escape and a close request during the run: not tested or failed (see above)"
-fi
+check_close_during_run
 
 finish installer keys

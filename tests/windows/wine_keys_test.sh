@@ -18,6 +18,7 @@ INSTALLER_PID=
 . "$SRC/tests/scripts/installer_gui.sh"
 . "$SRC/tests/scripts/checks.sh"
 . "$SRC/tests/scripts/demo_install_checks.sh"
+. "$SRC/tests/scripts/keys_checks.sh"
 . "$SRC/tests/windows/user_prefix.sh"
 trap '[ -n "$INSTALLER_PID" ] && kill -CONT "$INSTALLER_PID" 2>/dev/null &&
       kill "$INSTALLER_PID" 2>/dev/null
@@ -29,9 +30,10 @@ DRIVER_COPY=$USER_PREFIX/drive_c/windows/inf/cdcacm.inf
 # Wine starts slower than the Linux program.
 START_SECONDS=60
 
+# fresh_sample [OPTION]: a new sample made with the sample tool's option.
 fresh_sample() {
   rm -rf "$ARDUINO" "$WORK/lib-before"
-  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
+  python3 "$SRC/tools/make_sample_arduino.py" "$@" "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
     fail "make_sample_arduino failed"
     exit 1
   }
@@ -46,15 +48,7 @@ start() {
   }
 }
 
-# Escape on the folder page.
-fresh_sample
-start
-walk_with_keys 2 || fail "could not reach the folder page with Enter"
-press Escape
-wait_exit 20 || fail "the installer did not end after Escape on the folder page"
-[ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none} after Escape, want 0"
-INSTALLER_PID=
-diff -r "$WORK/lib-before" "$ARDUINO/lib" >/dev/null || fail "Escape on the folder page changed lib/"
+check_escape_on_folder_page
 
 # Enter from the welcome page to "Done", the driver installed anew.
 rm -f "$DRIVER_COPY"
@@ -66,25 +60,7 @@ finish_with_keys "$ARDUINO/lib/pellixkit.txt" || fail "Enter did not install and
 cmp -s "$DRIVER_COPY" "$TREE/cdcacm.inf" || fail "the driver was not installed"
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
-# Escape and a close request during the run, tried until they come before its end.
-for attempt in 1 2 3; do
-  fresh_sample
-  start
-  walk_with_keys 4 || fail "could not reach the copy page with Enter"
-  close_during_run "$ARDUINO"
-  result=$?
-  [ "$result" = 1 ] || break
-  echo "the run ended before the installer was frozen; again"
-  press Return
-  wait_exit 20
-  INSTALLER_PID=
-done
-if [ "$result" = 0 ]; then
-  done_with_keys || fail "after the close request: Enter on \"Done\" did not end it"
-  check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
-else
-  fail "Escape and a close request during the run: not tested or failed (see above)"
-fi
+check_close_during_run
 rm -rf "$ARDUINO"
 
 finish Wine installer keys
