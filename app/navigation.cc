@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Wizard.H>
 
 #include "app/help_window.h"
@@ -26,4 +27,12 @@ void on_back(Fl_Widget *, void *) {
 void on_cancel(Fl_Widget *, void *) {
   hide_help(NULL, NULL);
   exit(0);
+}
+
+void on_window_close(Fl_Widget *, void *) {
+  // Ending the process mid-run would leave the folder half installed.
+  Fl_Button *cancel = state.copy_cancel_button;
+  if (cancel->visible_r() && !cancel->active())
+    return;
+  on_cancel(NULL, NULL);
 }

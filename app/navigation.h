@@ -18,4 +18,8 @@ void on_back(Fl_Widget *, void *);
 // Ends the process at once with status 0, hiding the help window first.
 void on_cancel(Fl_Widget *, void *);
 
+// The main window's close box and Esc: Cancel, except while the install run
+// works, when they do nothing, as the copy page's inactive Cancel does.
+void on_window_close(Fl_Widget *, void *);
+
 #endif

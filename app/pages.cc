@@ -12,6 +12,7 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Progress.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
@@ -55,6 +56,14 @@ static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback)
   return button;
 }
 
+// The page's default button: Enter presses it while it is active, and the
+// return arrow drawn beside its label shows which one it is.
+static Fl_Button *default_button(int x, const char *label, Fl_Callback *callback) {
+  Fl_Button *button = new Fl_Return_Button(x, BUTTON_Y, 90, 26, label);
+  button->callback(callback);
+  return button;
+}
+
 // The header of pages 2 to 6: white title area, title, subtitle, icon, rule.
 static void page_header(const char *title, const char *subtitle) {
   make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
@@ -82,7 +91,7 @@ static void build_welcome_page(void) {
   text->label("This installer adds files to your Arduino software so you can build and run "
               "sketches on Pellix.");
   bottom_button(BACK_X, "Back", on_back)->deactivate();
-  bottom_button(NEXT_X, "Next", on_next);
+  default_button(NEXT_X, "Next", on_next);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
   state.welcome_page->end();
 }
@@ -103,7 +112,7 @@ static void build_driver_page(void) {
   state.driver_back_button->deactivate();
   state.driver_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
   state.driver_cancel_button->deactivate();
-  state.driver_next_button = bottom_button(NEXT_X, "Next", on_next);
+  state.driver_next_button = default_button(NEXT_X, "Next", on_next);
   state.driver_next_button->deactivate();
   state.driver_skip_button = new Fl_Button(320, 260, 150, 26, "Skip Driver Install");
   state.driver_skip_button->callback(on_skip_driver);
@@ -132,7 +141,7 @@ static void build_folder_page(void) {
   footer_rule();
   bottom_button(BACK_X, "Back", on_back);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
-  state.folder_next_button = bottom_button(NEXT_X, "Next", on_next);
+  state.folder_next_button = default_button(NEXT_X, "Next", on_next);
   Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
   help->callback(show_help);
   test_selected_folder();
@@ -160,7 +169,7 @@ static void build_libraries_page(void) {
   footer_rule();
   bottom_button(BACK_X, "Back", on_back);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
-  bottom_button(NEXT_X, "Next", on_next);
+  default_button(NEXT_X, "Next", on_next);
   state.libraries_page->end();
 }
 
@@ -193,7 +202,7 @@ static void build_copy_page(void) {
   state.copy_failure_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   state.copy_failure_view->hide();
   state.copy_back_button = bottom_button(BACK_X, "Back", on_back);
-  state.install_button = bottom_button(NEXT_X, "Install", on_install);
+  state.install_button = default_button(NEXT_X, "Install", on_install);
   state.copy_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
   page->end();
 }
@@ -205,7 +214,7 @@ static void build_finished_page(void) {
   footer_rule();
   bottom_button(BACK_X, "Back", on_back)->deactivate();
   bottom_button(NEXT_X, "Next", NULL)->deactivate();
-  bottom_button(CANCEL_X, "Done", on_cancel);
+  default_button(CANCEL_X, "Done", on_cancel);
   page->end();
 }
 

@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include "app/navigation.h"
 #include "app/pages.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
@@ -18,4 +19,5 @@ void build_main_window(void) {
   build_pages();
   state.wizard->end();
   state.main_window->end();
+  state.main_window->callback(on_window_close);
 }

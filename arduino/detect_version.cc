@@ -9,6 +9,8 @@
 #include "arduino/criteria.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/last_error.h"
+#include "install/path_encoding.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
@@ -26,9 +28,23 @@ static int release_name_length(int index) {
   return mark ? (int)(mark - name) : -1;
 }
 
+// Clears the detected release.
+// @returns 0
+static int no_release(void) {
+  state.version_prefix[0] = '\0';
+  state.version_prefix_len = 0;
+  return 0;
+}
+
 int detect_arduino_version(const char *folder) {
   clear_log();
   log_printf("Directory: %s\n", folder);
+  // Its files would read as other names than the ones shown: say why here,
+  // where the user chooses the folder, rather than as a missing release.
+  if (!path_encoding_usable(folder)) {
+    log_printf("  %s\n", get_last_error());
+    return no_release();
+  }
   for (int i = 0; i < payload.count; i++) {
     int len = release_name_length(i);
     if (len < 0)
@@ -48,9 +64,7 @@ int detect_arduino_version(const char *folder) {
     state.version_prefix_len = (int)strlen(release);
     return 1;
   }
-  state.version_prefix[0] = '\0';
-  state.version_prefix_len = 0;
-  return 0;
+  return no_release();
 }
 
 static int compare_names(const void *a, const void *b) {

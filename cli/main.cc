@@ -15,6 +15,7 @@
 #include "arduino/detect_version.h"
 #include "arduino/folder_search.h"
 #include "cli/cli_options.h"
+#include "cli/console.h"
 #include "cli/driver_step.h"
 #include "cli/exit_status.h"
 #include "cli/install_log.h"
@@ -145,6 +146,7 @@ int main(int argc, char **argv) {
   // A write cut short by a file size limit must fail like any other write.
   signal(SIGXFSZ, SIG_IGN);
 #endif
+  console_start();
   payload_fixup();
   create_detection_log();
   build_cli_library_list();

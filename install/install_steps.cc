@@ -7,9 +7,11 @@
 #include <chrono>
 
 #include "core/installer_state.h"
+#include "install/install_events.h"
 #include "install/jar_batch.h"
 #include "install/last_error.h"
 #include "install/routing.h"
+#include "install/write_paths.h"
 #include "payload/payload.h"
 
 // The run stops at entry `index`.
@@ -49,8 +51,15 @@ int install_steps(const char *root, double seconds) {
   typedef std::chrono::steady_clock clock;
   const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                    std::chrono::duration<double>(seconds));
-  if (state.install_index == 0)
+  if (state.install_index == 0) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
+    // A run that writes would stop at a place it cannot reach, half done.
+    int writes = !state.install_watcher || !state.install_watcher->check_only;
+    if (writes && check_write_paths(root) < 0) {
+      state.antivirus_hint = 0;
+      return -1;
+    }
+  }
   int handled = 0;
   while (state.install_index < payload.count) {
     int index = state.install_index;

@@ -12,9 +12,17 @@
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
 #   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
+#   press KEY...                     the keys, typed into the window
+#   close_request                    the close box's request to the window
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
 #   install_and_close MARKER         "Install", the version marker, "Done", the end
+#   walk_with_keys PAGES             Enter on the first PAGES pages (of welcome,
+#                                    driver, folder, libraries)
+#   finish_with_keys MARKER          Enter on "Install", the marker, then
+#                                    done_with_keys
+#   done_with_keys                   Enter on "Done", the end with status 0
+#   close_during_run ARDUINO         Escape and a close request while the run works
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -22,13 +30,15 @@
 
 TITLE="Pellixkit 1.27 Installer"
 
-# Button geometry in the 500x360 window: x y w h.
+# Button geometry in the 500x360 window: x y w h. The default buttons (Next,
+# Install, Done) draw a return arrow, black even when inactive, in their
+# right 26 pixels: only their label's part is given.
 declare -A BUTTONS=(
   [back]="140 323 90 26"
-  [next]="240 323 90 26"
-  [install]="240 323 90 26"
+  [next]="240 323 64 26"
+  [install]="240 323 64 26"
   [cancel]="390 323 90 26"
-  [done]="390 323 90 26"
+  [done]="390 323 64 26"
   [skip]="320 260 150 26"
   [none]="120 74 90 16"
   [path_menu]="32 75 436 30"
@@ -107,6 +117,14 @@ click() {
   return 1
 }
 
+press() {
+  xdotool windowfocus --sync "$WINDOW" key "$@" 2>/dev/null
+}
+
+close_request() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$WINDOW"
+}
+
 wait_file() {
   local i
   for i in $(seq $((${2:-10} * 100))); do
@@ -167,5 +185,102 @@ install_and_close() {
   [ "${EXIT_STATUS:-1}" = 0 ] || {
     echo "exit status ${EXIT_STATUS:-none}, want 0"
     return 1
+  }
+}
+
+# Presses Enter on each of the first $1 pages from the welcome page on, once
+# its "Next" is usable. When the driver page's "Next" (install the driver)
+# fails, Tab and Space take "Skip Driver Install", as a user of the keys would.
+# @returns 1 naming the page where "Next" stayed unusable
+walk_with_keys() {
+  local page
+  for page in welcome driver folder libraries; do
+    [ "$1" -gt 0 ] || return 0
+    set -- $(($1 - 1))
+    wait_usable next 60 || {
+      echo "\"Next\" never became usable on the $page page"
+      return 1
+    }
+    press Return
+    # The page changes before the next look at its buttons.
+    sleep 1
+    if [ "$page" = driver ] && button_usable skip; then
+      echo "the driver was not installed; skipped with Tab and Space"
+      press Tab space
+      sleep 1
+    fi
+  done
+}
+
+# Enter on "Install", waits for the version marker MARKER, Enter on "Done",
+# and waits for the installer to end with status 0.
+# @returns 1, saying which step did not come
+finish_with_keys() {
+  wait_usable install 20 || {
+    echo "\"Install\" never became usable"
+    return 1
+  }
+  press Return
+  wait_file "$1" 60 || {
+    echo "the version marker never appeared"
+    return 1
+  }
+  done_with_keys
+}
+
+# Enter on "Done" once usable; waits for the installer to end with status 0.
+# @returns 1, saying which step did not come
+done_with_keys() {
+  wait_usable done 20 || {
+    echo "\"Done\" never became usable"
+    return 1
+  }
+  press Return
+  wait_exit 20 || {
+    echo "the installer did not end after Enter on \"Done\""
+    return 1
+  }
+  INSTALLER_PID=
+  [ "${EXIT_STATUS:-1}" = 0 ] || {
+    echo "exit status ${EXIT_STATUS:-none}, want 0"
+    return 1
+  }
+}
+
+# On the copy page: Enter on "Install"; once the run holds the folder's
+# lock, freezes the installer, and if the version marker (written last) is
+# not there yet, sends Escape and a close request and lets the run go on:
+# the installer handles both before the run's end. The installer must then
+# still be there when the marker comes.
+# @returns 0 if the run outlived them; 1 if it ended before the freeze (the
+# caller tries again with the folder as it was); 2, saying why, if the
+# installer ended or the marker never came
+close_during_run() {
+  local arduino=$1
+  wait_usable install 20 || {
+    echo "\"Install\" never became usable"
+    return 2
+  }
+  press Return
+  wait_file "$arduino/lib/pellixkit-install.lock" 20 || {
+    echo "the run never took the folder's lock"
+    return 2
+  }
+  kill -STOP "$INSTALLER_PID"
+  if [ -e "$arduino/lib/pellixkit.txt" ]; then
+    kill -CONT "$INSTALLER_PID"
+    return 1
+  fi
+  press Escape
+  close_request
+  kill -CONT "$INSTALLER_PID"
+  wait_file "$arduino/lib/pellixkit.txt" 60 || {
+    echo "the version marker never appeared"
+    return 2
+  }
+  sleep 1
+  kill -0 "$INSTALLER_PID" 2>/dev/null || {
+    echo "the installer ended during its run"
+    return 2
   }
 }

@@ -197,9 +197,22 @@ TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
 // Whatever a folder's name holds, the menu draws it as it is, and choosing
 // it lists that very folder.
 TEST_F(FolderPageTest, PathMenuShowsAndBrowsesEveryFolderNameAsItIs) {
-  static const char *const NAMES[] = {
-      "R&D_x",       "me@corp",           "@home",   "end@", "&", "&&", "a@@b", "_lead", "b\\s",
-      "two  spaces", "na\u00efve \u2713", "x&y@z_w", "a&b_c"};
+  static const char *const NAMES[] = {"R&D_x",
+                                      "me@corp",
+                                      "@home",
+                                      "end@",
+                                      "&",
+                                      "&&",
+                                      "a@@b",
+                                      "_lead",
+                                      "b\\s",
+                                      "two  spaces",
+                                      "na\u00efve \u2713",
+                                      "x&y@z_w",
+                                      "Jos\u00e9",
+                                      "\u5f20\u4f1f",
+                                      "\u03a9mega & R@D",
+                                      "a&b_c"};
   for (const char *name : NAMES) {
     std::string folder = dir() + name + "/";
     make_dirs(folder + "sub");
@@ -213,7 +226,7 @@ TEST_F(FolderPageTest, PathMenuShowsAndBrowsesEveryFolderNameAsItIs) {
     EXPECT_EQ(state.arduino_dir, folder) << name;
     EXPECT_NE(line_of("sub/"), 0) << name;
   }
-  // The fixture's "a&b_c" holds an Arduino: choosing it tests that folder.
+  // The fixture's "a&b_c", the last, holds an Arduino: choosing it tests that folder.
   EXPECT_TRUE(state.folder_next_button->active());
 }
 

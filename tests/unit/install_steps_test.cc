@@ -267,14 +267,16 @@ TEST_F(InstallStepsTest, BatchThatCannotBeWrittenStopsAtItsFirstEntry) {
   }
 }
 
-// A jar that cannot be opened fails at its own entry, as it always did;
-// the batch of the other jar before it is written first.
+// A jar that cannot be opened once the run has begun (it went away
+// since the run's check) fails at its own entry, as it always did; the
+// batch of the other jar before it is written first.
 TEST_F(InstallStepsTest, JarThatCannotBeOpenedFailsAtItsEntryAfterTheBatchBefore) {
   payload_set({LOCATIONS, class_entry(PDE, BASE, "new Base"), class_entry(PDE, EDITOR, "Editor"),
                class_entry(CORE, SERIAL, "new Serial"), example("A/A.pde"), MARKER});
-  ASSERT_EQ(unlink(path(CORE).c_str()), 0);
   state.install_index = 0;
-  int result;
+  int result = install_steps(dir().c_str(), 0);
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(unlink(path(CORE).c_str()), 0);
   while ((result = install_steps(dir().c_str(), 0)) == 0) {
   }
   EXPECT_EQ(result, -1);
@@ -283,4 +285,50 @@ TEST_F(InstallStepsTest, JarThatCannotBeOpenedFailsAtItsEntryAfterTheBatchBefore
   EXPECT_EQ(jar_members(path(PDE)), expected_jar(PDE));
   EXPECT_FALSE(installed(4));
   EXPECT_EQ(folder_names(path("lib/")), std::set<std::string>({"pde.jar"}));
+}
+
+// A place the run would write under that it cannot reach stops the run
+// before its first entry, naming the path, with nothing written: neither
+// the files before it nor the jars.
+TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
+  const struct {
+    const char *what;
+    const char *blocked; // a file made at this name below the folder, or null
+    const char *gone;    // a jar removed, or null
+    std::string message;
+  } cases[] = {
+      {"a jar that is missing", NULL, CORE,
+       "Unable to open \"" + dir() + "lib/arduino-core.jar\". Nothing was installed."},
+      {"a jar that is no zip file", NULL, NULL,
+       "Unable to open \"" + dir() + "lib/arduino-core.jar\". Nothing was installed."},
+      {"a file where a folder goes", "examples/Pellix", NULL,
+       "Unable to reach folder \"" + dir() + "examples/Pellix/B/\": \"" + dir() +
+           "examples/Pellix\" is not a folder. Nothing was installed."},
+  };
+  payload_set({LOCATIONS, example("A/A.pde"), class_entry(PDE, BASE, "new Base"),
+               class_entry(CORE, SERIAL, "new Serial"), example("B/B.pde"), MARKER});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(make_jar(path(PDE), PDE_BEFORE), 0);
+    if (c.gone)
+      ASSERT_EQ(unlink(path(c.gone).c_str()), 0);
+    else if (c.blocked)
+      ASSERT_EQ(make_jar(path(CORE), CORE_BEFORE), 0);
+    else
+      write_file(CORE, "not a zip file");
+    if (c.blocked) {
+      make_dirs(path("examples/"));
+      write_file(c.blocked, "a file");
+    }
+    state.install_index = 0;
+    EXPECT_EQ(install_steps(dir().c_str(), 60.0), -1);
+    EXPECT_EQ(state.install_index, 0);
+    EXPECT_EQ(get_last_error(), c.message);
+    EXPECT_EQ(state.antivirus_hint, 0);
+    EXPECT_EQ(jar_members(path(PDE)), PDE_BEFORE);
+    EXPECT_FALSE(installed(1));
+    EXPECT_EQ(read_file("lib/pellixkit.txt"), "<missing>");
+    EXPECT_TRUE(leftovers().empty());
+    remove_tree(path("examples/"));
+  }
 }

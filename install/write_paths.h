@@ -1,0 +1,17 @@
+// write_paths.h -- before a run writes anything: can it reach every place it will write under?
+
+#ifndef PELLIXKIT_INSTALL_WRITE_PATHS_H
+#define PELLIXKIT_INSTALL_WRITE_PATHS_H
+
+// Routes every payload entry for the detected release below `root` (the
+// Arduino folder, ending with "/") without changing anything, and checks
+// each place the run would write under: every folder a file goes into or
+// is deleted from must be reachable (its deepest existing part a folder),
+// every jar must open, and the system must read every such path in the
+// program's encoding. Routing stops at the first entry it refuses: the run
+// stops there itself, with that entry's own message.
+// @returns 0 if every place is reachable, -1 if not (reason in last_error,
+// naming the path)
+int check_write_paths(const char *root);
+
+#endif

@@ -1,0 +1,66 @@
+# Under Wine, as a user named José, the installer driven with the keys
+# alone: Enter walks every page, the folder search proposing
+# C:\users\José\Downloads\arduino-1.6.7, installs the driver from the
+# temporary folder in his profile and the demo payload as the Linux
+# end-to-end test expects, and Enter on "Done" ends it; Escape on a middle
+# page cancels with nothing installed; Escape and a close request while the
+# install run works leave the run to finish.
+# Runs in the X display of the test suite (DISPLAY).
+# Usage: bash wine_keys_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
+set -u
+INSTALLER=$1
+GENERATOR=$2
+SRC=$3
+BUILD=$4
+TREE=$SRC/payload/demo
+WORK=$(mktemp -d "$BUILD/wine-keys.XXXXXX")
+INSTALLER_PID=
+. "$SRC/tests/scripts/installer_gui.sh"
+. "$SRC/tests/scripts/checks.sh"
+. "$SRC/tests/scripts/demo_install_checks.sh"
+. "$SRC/tests/scripts/keys_checks.sh"
+. "$SRC/tests/windows/user_prefix.sh"
+trap '[ -n "$INSTALLER_PID" ] && kill -CONT "$INSTALLER_PID" 2>/dev/null &&
+      kill "$INSTALLER_PID" 2>/dev/null
+      WINEPREFIX=$USER_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+
+make_user_prefix || exit 1
+ARDUINO=$PROFILE/Downloads/arduino-1.6.7
+DRIVER_COPY=$USER_PREFIX/drive_c/windows/inf/cdcacm.inf
+# Wine starts slower than the Linux program.
+START_SECONDS=60
+
+# fresh_sample [OPTION]: a new sample made with the sample tool's option.
+fresh_sample() {
+  rm -rf "$ARDUINO" "$WORK/lib-before"
+  python3 "$SRC/tools/make_sample_arduino.py" "$@" "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
+    fail "make_sample_arduino failed"
+    exit 1
+  }
+  plant_obsolete "$ARDUINO" 1.6.7
+  cp -a "$ARDUINO/lib" "$WORK/lib-before"
+}
+
+start() {
+  start_installer "$HOME" "${USER_WINE[@]}" "$INSTALLER" || {
+    fail "no window titled \"$TITLE\""
+    exit 1
+  }
+}
+
+check_escape_on_folder_page
+
+# Enter from the welcome page to "Done", the driver installed anew.
+rm -f "$DRIVER_COPY"
+start
+walk_with_keys 4 || fail "could not reach the copy page with Enter"
+package=$(find "$PROFILE" -name cdcacm.inf | head -n 1)
+[ -n "$package" ] || fail "no driver package in José's profile"
+finish_with_keys "$ARDUINO/lib/pellixkit.txt" || fail "Enter did not install and end the wizard"
+cmp -s "$DRIVER_COPY" "$TREE/cdcacm.inf" || fail "the driver was not installed"
+check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
+
+check_close_during_run
+rm -rf "$ARDUINO"
+
+finish Wine installer keys
