@@ -54,10 +54,11 @@ check_escape_on_folder_page
 rm -f "$DRIVER_COPY"
 start
 walk_with_keys 4 || fail "could not reach the copy page with Enter"
-package=$(find "$PROFILE" -name cdcacm.inf | head -n 1)
-[ -n "$package" ] || fail "no driver package in José's profile"
 finish_with_keys "$ARDUINO/lib/pellixkit.txt" || fail "Enter did not install and end the wizard"
 cmp -s "$DRIVER_COPY" "$TREE/cdcacm.inf" || fail "the driver was not installed"
+# The package was written in a private folder below José's temporary
+# folder (wine_unicode_names_test reads its path from the log) and removed.
+[ -z "$(find "$PROFILE" -name cdcacm.inf)" ] || fail "the driver package was left in José's profile"
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
 check_close_during_run
