@@ -11,6 +11,7 @@
 
 #include "core/installer_state.h"
 #include "core/portable.h"
+#include "install/folder_below.h"
 
 void reset_installer_state(void) {
   state = InstallerState();
@@ -35,6 +36,9 @@ void TempDirTest::SetUp() {
 void TempDirTest::TearDown() {
   // Tests point TMPDIR into their folder; the next test starts from the suite's.
   set_environment("TMPDIR", had_tmpdir_ ? saved_tmpdir_.c_str() : nullptr);
+  // Folders the install held open there would stay on Windows.
+  for (int slot = 0; slot < SLOT_COUNT; slot++)
+    leave_folder((below_slot)slot);
   if (!dir_.empty())
     remove_tree(dir_);
 }

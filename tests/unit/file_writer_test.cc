@@ -14,6 +14,7 @@
 
 #include "core/installer_state.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/last_error.h"
 #include "install/name_match.h"
 #include "tests/support/fixture_payload.h"
@@ -24,11 +25,11 @@
 // system may that loses the folder at once.
 static bool mkdir_forgets;
 
-// Stands in for the C library's mkdir in this test program.
-extern "C" int mkdir(const char *path, mode_t mode) {
+// Stands in for the C library's mkdirat in this test program.
+extern "C" int mkdirat(int dir, const char *path, mode_t mode) {
   if (mkdir_forgets)
     return 0;
-  return (int)syscall(SYS_mkdirat, AT_FDCWD, path, mode);
+  return (int)syscall(SYS_mkdirat, dir, path, mode);
 }
 
 // How often the writer has copied with sendfile, which only bytes in the
@@ -128,9 +129,16 @@ TEST_F(FileWriterTest, FoldersThatWentAwayAfterAWriteAreMadeAgain) {
   const char *tools = "hardware/tools/";
   const char *rel = "arm/bin/gccvar.bat";
   ASSERT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0);
+#ifdef _WIN32
+  // Windows refuses to remove a folder that the writer holds open.
+  leave_folder(SLOT_WRITES);
+#endif
   remove_tree(path("hardware/"));
   EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0) << get_last_error();
   EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
+#ifdef _WIN32
+  leave_folder(SLOT_WRITES);
+#endif
   remove_tree(path("hardware/tools/arm/"));
   write_file("hardware/tools/arm", "in the way");
   EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), -1);
@@ -147,8 +155,9 @@ TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {
       "Trying to create directory \"" + outside + "\", but not within \"" + root + "\"";
   EXPECT_STREQ(get_last_error(), expected.c_str());
   EXPECT_FALSE(dir_exists(outside.c_str()));
-  // An existing directory is accepted before the test.
-  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), 0);
+  // An existing directory outside is refused just the same: it would
+  // become the folder that files are written into.
+  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), -1);
 }
 
 TEST_F(FileWriterTest, PathWithoutTrailingSlashIsNotCreated) {
