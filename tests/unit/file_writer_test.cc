@@ -231,6 +231,55 @@ TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
 }
 #endif
 
+// What stands at a name below the root, put there to steer a write outside.
+struct PlantedLink {
+  const char *link;   // its path below the root
+  const char *target; // below the outside folder
+  bool hard;          // a hard link to a file, else a symbolic link
+  const char *message;
+};
+
+// A write below the root never goes through a link to the outside, nor
+// into a file that has other names: the entry fails, naming it.
+TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
+  const PlantedLink cases[] = {
+      {"hardware/pellix/avr/boards.txt", "boards.txt", true,
+       "\"hardware/pellix/avr/boards.txt\" has more than one hard link.  The installer does not "
+       "change a file inside the Arduino folder that also has other names."},
+#ifndef _WIN32
+      {"hardware", "", false,
+       "\"hardware\" is a link.  The installer does not follow links inside the Arduino folder."},
+      {"hardware/pellix/avr", "avr", false,
+       "\"hardware/pellix/avr\" is a link.  The installer does not follow links inside the Arduino "
+       "folder."},
+      {"hardware/pellix/avr/boards.txt", "boards.txt", false,
+       "\"hardware/pellix/avr/boards.txt\" is a link.  The installer does not follow links inside "
+       "the Arduino folder."},
+      {"hardware/pellix/avr/boards.txt", "missing.txt", false,
+       "\"hardware/pellix/avr/boards.txt\" is a link.  The installer does not follow links inside "
+       "the Arduino folder."},
+#endif
+  };
+  std::string root = path("arduino/");
+  for (const PlantedLink &c : cases) {
+    SCOPED_TRACE(c.link);
+    make_dirs(root + "hardware/pellix/avr/");
+    write_file("outside/boards.txt", "outside boards");
+    write_file("outside/avr/boards.txt", "outside avr boards");
+    std::string link = root + c.link;
+    std::string target = path(std::string("outside/") + c.target);
+    remove_tree(link);
+    ASSERT_EQ(make_link(target, link, c.hard), 0);
+    const std::map<std::string, std::string> outside = tree_files(path("outside/"));
+    EXPECT_EQ(write_entry(root.c_str(), "hardware/pellix/avr/", "boards.txt", 1), -1);
+    EXPECT_STREQ(get_last_error(), c.message);
+    EXPECT_EQ(tree_files(path("outside/")), outside);
+    leave_folder(SLOT_WRITES);
+    remove_tree(root);
+    remove_tree(path("outside/"));
+  }
+}
+
 TEST(LastError, MessagesAreCutAt511Characters) {
   reset_installer_state();
   std::string long_text(600, 'e');
