@@ -80,12 +80,12 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
               rel, MAX_PATH_CHARS);
     return -1;
   }
+  // root and subdir end with a separator, which may be "\\" on Windows;
+  // rel's folders are separated by "/".
+  const char *slash = strrchr(rel, '/');
+  const char *file_name = slash ? slash + 1 : rel;
   char folder[PATH_BUFFER_SIZE]; // root + subdir + the folders of rel
-  snprintf(folder, sizeof folder, "%s%s%s", root, subdir, rel);
-  char *name = strrchr(folder, '/') + 1; // root ends with "/"
-  char file_name[PATH_BUFFER_SIZE];
-  snprintf(file_name, sizeof file_name, "%s", name);
-  *name = '\0';
+  snprintf(folder, sizeof folder, "%s%s%.*s", root, subdir, (int)(file_name - rel), rel);
   intptr_t file;
   below_file opened = open_entry_file(root, folder, file_name, &file);
   if (opened == BELOW_FILE_ABSENT)
