@@ -176,9 +176,14 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
     fd = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
       return errno == ELOOP ? BELOW_FILE_LINK : BELOW_FILE_FAILED;
-    below_file kind = opened_file_kind(fd);
-    if (kind == BELOW_FILE_OK && ftruncate(fd, 0) != 0)
-      kind = BELOW_FILE_FAILED;
+    // Anything else that is no link (a FIFO) is written into as it always
+    // was: it holds no content that another name would show.
+    struct stat info;
+    below_file kind = fstat(fd, &info) == 0 ? BELOW_FILE_OK : BELOW_FILE_FAILED;
+    if (kind == BELOW_FILE_OK && S_ISREG(info.st_mode))
+      kind = info.st_nlink > 1       ? BELOW_FILE_SHARED
+             : ftruncate(fd, 0) == 0 ? BELOW_FILE_OK
+                                     : BELOW_FILE_FAILED;
     if (kind != BELOW_FILE_OK) {
       close(fd);
       return kind;
