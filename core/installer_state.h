@@ -88,9 +88,6 @@ struct InstallerState {
   int jar_batch_count;                   // members in jar_batch_members
   int jar_batch_capacity;                // members jar_batch_members has room for
 
-  // File writer.
-  char known_dir[PATH_BUFFER_SIZE]; // the folder last written into; it and its parents exist
-
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed
   Fl_Text_Buffer *detection_log; // account of the latest folder test

@@ -81,10 +81,8 @@ static size_t send_from_program(int out, off_t offset, size_t size) {
   return sent;
 }
 
-entry_copy_result copy_entry_to_file(int index, const char *path) {
-  int out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0)
-    return ENTRY_NOT_OPENED;
+entry_copy_result copy_entry_to_file(int index, intptr_t file) {
+  int out = (int)file;
   const unsigned char *bytes = payload.data[index];
   size_t size = payload.sizes[index];
   size_t done = 0;

@@ -6,11 +6,8 @@
 
 #include "payload/payload.h"
 
-entry_copy_result copy_entry_to_file(int index, const char *path) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE)
-    return ENTRY_NOT_OPENED;
+entry_copy_result copy_entry_to_file(int index, intptr_t opened) {
+  HANDLE file = (HANDLE)opened;
   const unsigned char *bytes = payload.data[index];
   DWORD left = payload.sizes[index];
   while (left > 0) {

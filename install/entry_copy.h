@@ -3,17 +3,18 @@
 #ifndef PELLIXKIT_INSTALL_ENTRY_COPY_H
 #define PELLIXKIT_INSTALL_ENTRY_COPY_H
 
+#include <stdint.h>
+
 // How a copy ended. Each step that can fail has its own result, so that
 // the caller can say which one did.
 enum entry_copy_result {
   ENTRY_COPIED,      // the file holds the entry's bytes and is closed
-  ENTRY_NOT_OPENED,  // the file could not be created or truncated
   ENTRY_NOT_WRITTEN, // writing stopped early; the file holds part of the bytes
   ENTRY_NOT_CLOSED,  // every byte was written, but closing the file failed
 };
 
-// Creates the file `path`, or empties it if it exists, and writes into it
-// the bytes of payload entry `index`. Its folder must exist.
-entry_copy_result copy_entry_to_file(int index, const char *path);
+// Writes the bytes of payload entry `index` into `file`, an empty file
+// opened by open_file_for_writing (folder_below.h), and closes it.
+entry_copy_result copy_entry_to_file(int index, intptr_t file);
 
 #endif

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/jar_batch.h"
 #include "install/last_error.h"
@@ -47,12 +48,15 @@ static int add_to_batch(const char *root, const jar_route *jar, int index) {
   return stop_at(index);
 }
 
-int install_steps(const char *root, double seconds) {
+// install_steps without closing the folders when the run ends.
+static int run_steps(const char *root, double seconds) {
   typedef std::chrono::steady_clock clock;
   const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   if (state.install_index == 0) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
+    // A folder held since an earlier run may have been replaced.
+    leave_folder(SLOT_WRITES);
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;
     if (writes && check_write_paths(root) < 0) {
@@ -89,4 +93,12 @@ int install_steps(const char *root, double seconds) {
   if (jar_batch_pending() && handled > 0)
     return 0;
   return write_batch() < 0 ? -1 : 1;
+}
+
+int install_steps(const char *root, double seconds) {
+  int result = run_steps(root, seconds);
+  // Folders held open could be neither renamed nor deleted on Windows.
+  if (result != 0)
+    leave_folder(SLOT_WRITES);
+  return result;
 }

@@ -68,7 +68,7 @@ int jar_batch_write(int *first) {
   state.jar_batch = NULL;
   if (state.jar_batch_count == 0) {
     // Every member was refused: there is nothing to write.
-    zip_discard(archive);
+    discard_jar(archive);
     return 0;
   }
   const JarBatchMember *head = &state.jar_batch_members[0];
@@ -86,6 +86,6 @@ int jar_batch_write(int *first) {
 
 void jar_batch_discard(void) {
   if (state.jar_batch)
-    zip_discard(state.jar_batch);
+    discard_jar(state.jar_batch);
   state.jar_batch = NULL;
 }

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
@@ -26,11 +27,28 @@ zip_t *open_jar(const char *root, const char *jar) {
               PATH_BUFFER_SIZE - 1);
     return NULL;
   }
-  int open_error = 0;
-  zip_t *archive = zip_open(path, 0, &open_error);
-  if (!archive)
+  // The jar's folders are held open from here until the jar is written.
+  const char *slash = strrchr(jar, '/');
+  const char *name = slash ? slash + 1 : jar;
+  char folder[JAR_NAME_SIZE];
+  snprintf(folder, sizeof folder, "%.*s", (int)(name - jar), jar);
+  int entered = enter_folder(SLOT_JAR, root, folder, 0);
+  below_file found = entered == 0 ? check_jar_below(name, path) : BELOW_FILE_FAILED;
+  zip_t *archive = NULL;
+  if (found == BELOW_FILE_OK) {
+    int open_error = 0;
+    archive = zip_open(path, 0, &open_error);
+  }
+  if (archive)
+    return archive;
+  leave_folder(SLOT_JAR);
+  if (found == BELOW_FILE_LINK)
+    refuse_link(jar);
+  else if (found == BELOW_FILE_SHARED)
+    refuse_shared(jar);
+  else if (entered >= 0)
     set_error("Unable to open file \"%s\".", jar);
-  return archive;
+  return NULL;
 }
 
 int put_member(zip_t *archive, const char *jar, const char *member, int index) {
@@ -58,11 +76,18 @@ int put_member(zip_t *archive, const char *jar, const char *member, int index) {
   return found >= 0 ? 1 : 0;
 }
 
-int write_jar(zip_t *archive, const char *jar, const char *member, int replaces) {
-  if (zip_close(archive) == 0)
-    return 0;
-  // Discarding releases the archive without another write attempt.
+void discard_jar(zip_t *archive) {
   zip_discard(archive);
+  leave_folder(SLOT_JAR);
+}
+
+int write_jar(zip_t *archive, const char *jar, const char *member, int replaces) {
+  if (zip_close(archive) == 0) {
+    leave_folder(SLOT_JAR);
+    return 0;
+  }
+  // Discarding releases the archive without another write attempt.
+  discard_jar(archive);
   set_error("Unable to write changes to \"%s\", %s object \"%s\".", jar,
             replaces ? "replacing" : "adding", member);
   return -1;
@@ -79,7 +104,7 @@ int patch_jar(const char *root, const char *member, int index, const char *jar) 
     return -1;
   int replaces = put_member(archive, jar_name, member, index);
   if (replaces < 0) {
-    zip_discard(archive);
+    discard_jar(archive);
     return -1;
   }
   if (write_jar(archive, jar_name, member, replaces) < 0)

@@ -17,7 +17,10 @@ int patch_jar(const char *root, const char *member, int index, const char *jar);
 // The three steps of patch_jar, for callers that put several members into
 // one jar with a single rewrite. Messages name `jar` as given.
 
-// Opens the existing jar root + jar (jar at most 255 characters) for changes.
+// Opens the existing jar root + jar (jar at most 255 characters) for changes,
+// holding its folder open (SLOT_JAR of folder_below.h) until it is written
+// or discarded. A jar that is a link or has other hard links, or whose
+// folders below root include a link, is refused and named.
 // @returns the archive, or null if it cannot be opened (reason in last_error)
 struct zip *open_jar(const char *root, const char *jar);
 
@@ -29,10 +32,14 @@ struct zip *open_jar(const char *root, const char *jar);
 // refused it (reason in last_error; the archive's other changes stay)
 int put_member(struct zip *archive, const char *jar, const char *member, int index);
 
+// Frees `archive` without writing it: the jar stays as it was.
+void discard_jar(struct zip *archive);
+
 // Writes every change of `archive` into its jar with one rewrite and frees
 // the archive. libzip writes a temporary file beside the jar and renames it
 // over the jar only when complete, so the jar is either as before or holds
-// every change. On failure the message names `member` and whether it
+// every change; the rename replaces the jar's own name, so a file of
+// another name is never written. On failure the message names `member` and whether it
 // `replaces` (1) or adds (0) a member.
 // @returns 0 if written, -1 if the jar is as before (reason in last_error)
 int write_jar(struct zip *archive, const char *jar, const char *member, int replaces);

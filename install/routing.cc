@@ -4,10 +4,10 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "core/installer_state.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
@@ -203,21 +203,33 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
   if (install_change_planned(INSTALL_DELETE_FILE, root, cores, rel, -1))
     return 0;
   // A cut path could name some other file, so it is refused instead.
-  char path[PATH_BUFFER_SIZE];
-  if (snprintf(path, sizeof path, "%s%s%s", root, cores, rel) >= (int)sizeof path) {
+  if (strlen(root) + strlen(cores) + strlen(rel) >= PATH_BUFFER_SIZE) {
     set_error("Unable to delete \"%s%s\": its full path is longer than %d characters.", cores, rel,
               PATH_BUFFER_SIZE - 1);
     return -1;
   }
-  FILE *file = fopen(path, "rb");
-  if (!file)
-    return 0;
-  fclose(file);
-  if (unlink(path) == 0) {
+  char path[PATH_BUFFER_SIZE]; // the file below the root; its folder is entered, never made
+  snprintf(path, sizeof path, "%s%s", cores, rel);
+  char *file_name = strrchr(path, '/');
+  file_name = file_name ? file_name + 1 : path;
+  char folder[PATH_BUFFER_SIZE];
+  snprintf(folder, sizeof folder, "%.*s", (int)(file_name - path), path);
+  int entered = enter_folder(SLOT_WRITES, root, folder, 0);
+  if (entered > 0)
+    return 0; // its folder is missing, so the file is too
+  below_file deleted = entered == 0 ? delete_file_below(file_name) : BELOW_FILE_FAILED;
+  if (deleted == BELOW_FILE_OK) {
     install_change_made(INSTALL_DELETE_FILE, root, cores, rel, -1);
     return 0;
   }
-  set_error("Unable to delete \"%s%s\".", cores, rel);
+  if (deleted == BELOW_FILE_ABSENT)
+    return 0;
+  if (deleted == BELOW_FILE_LINK)
+    return refuse_link(path);
+  if (deleted == BELOW_FILE_SHARED)
+    return refuse_shared(path);
+  if (entered == 0)
+    set_error("Unable to delete \"%s\".", path);
   return -1;
 }
 

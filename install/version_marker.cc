@@ -9,10 +9,11 @@
 #include "core/detection_log.h"
 #include "core/installer_state.h"
 #include "driver/is_admin.h"
+#include "install/folder_below.h"
 #include "install/last_error.h"
 
 enum {
-  MARKER_LINE_SIZE = 1284, // the marker's path, then its first line
+  MARKER_LINE_SIZE = 1284, // the start of the marker, cut to its first line
   ADVICE_SIZE = 1024,      // the failure text: at most 1023 characters
 };
 
@@ -59,15 +60,19 @@ int check_version_marker(const char *folder) {
   float own;
   if (scan_version(PELLIXKIT_VERSION, &own) != 0)
     return 1;
+  // A marker that is a link, or below a link, is no marker: the install
+  // then stops at writing it.
+  // The folder is entered afresh: one held from before may have been replaced.
+  leave_folder(SLOT_WRITES);
   char line[MARKER_LINE_SIZE];
-  snprintf(line, sizeof line, "%slib/pellixkit.txt", folder);
-  FILE *marker = fopen(line, "r");
-  if (!marker)
+  int read = enter_folder(SLOT_WRITES, folder, "lib/", 0) == 0 &&
+             read_file_below("pellixkit.txt", line, sizeof line) == BELOW_FILE_OK;
+  leave_folder(SLOT_WRITES);
+  if (!read)
     return 1;
-  char *read = fgets(line, sizeof line, marker);
-  fclose(marker);
+  line[strcspn(line, "\n")] = '\0'; // the first line only
   float found;
-  if (!read || scan_version(line, &found) != 0)
+  if (scan_version(line, &found) != 0)
     return 1;
   if ((double)found <= (double)own + VERSION_TOLERANCE)
     return 1;

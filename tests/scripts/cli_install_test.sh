@@ -176,6 +176,44 @@ run_status 0 "the driver present" cli --dir="$WORK/admin" --driver
 grep -q "USB serial driver: present: USB Serial driver is installed." "$WORK/err" ||
   fail "a present driver is not told"
 
+# --- links below the Arduino folder ------------------------------------------
+# Someone who may write into the folder plants links to outside: the install
+# stops at the entry that meets one, naming it, and changes nothing outside.
+# snapshot DIR: every name below DIR with its kind, and each file's checksum
+snapshot() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
+link_refusal='is a link.  The installer does not follow links inside the Arduino folder.'
+shared_refusal='has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names.'
+# The link below the folder, ln's option, its target below outside/, the
+# entry the run stops at, the refusal after the link's name.
+while IFS='|' read -r link how target entry refusal; do
+  sample 1.6.7 "$WORK/linked"
+  rm -rf "$WORK/outside"
+  mkdir -p "$WORK/outside/tools" "$WORK/outside/cores"
+  for file in tools/diskforge.exe cores/Arduino.h cores/core_id.h boards.txt; do
+    echo "outside $file" >"$WORK/outside/$file"
+  done
+  mkdir -p "$(dirname "$WORK/linked/$link")"
+  rm -rf "${WORK:?}/linked/$link"
+  ln $how "$WORK/outside/$target" "$WORK/linked/$link"
+  snapshot "$WORK/outside" >"$WORK/outside-before"
+  run_status 4 "$link ($how)" cli --dir="$WORK/linked" --no-driver --log="$WORK/linked.log"
+  grep -qP "^stopped\t[0-9]+\t\Q$entry\E$" "$WORK/linked.log" ||
+    fail "$link ($how): the run did not stop at $entry: $(grep -P '^(stopped|error)\t' "$WORK/linked.log")"
+  grep -qF "\"$link\" $refusal" "$WORK/err" || fail "$link ($how): no refusal naming it: $(head -c 600 "$WORK/err")"
+  snapshot "$WORK/outside" | cmp -s - "$WORK/outside-before" || fail "$link ($how): the outside folder changed"
+  [ ! -e "$WORK/linked/lib/pellixkit.txt" ] || fail "$link ($how): the version marker was written"
+done <<EOF
+hardware/tools|-s|tools|diskforge.exe|$link_refusal
+hardware/pellix/avr/cores/pellix|-s|cores|cores/pellix/Arduino.h|$link_refusal
+hardware/pellix/avr/cores/pellix3/core_id.h|-s|cores/core_id.h|cores/pellix3/core_id.h|$link_refusal
+hardware/pellix/avr/boards.txt|-P|boards.txt|1.6.7/boards.txt|$shared_refusal
+EOF
+# The chosen folder itself may be a link.
+sample 1.6.7 "$WORK/kept-elsewhere"
+ln -s "$WORK/kept-elsewhere" "$WORK/chosen-link"
+run_status 0 "a folder chosen through a link" cli --dir="$WORK/chosen-link" --no-driver
+[ -e "$WORK/kept-elsewhere/lib/pellixkit.txt" ] || fail "a folder chosen through a link was not installed"
+
 # --- --libraries and --list-libraries ---------------------------------------
 run_status 0 "--list-libraries" cli --list-libraries
 [ "$(cut -f1 "$WORK/out" | tr '\n' ' ')" = "AccelStepper Bounce Encoder FreqCount Keypad OneWire ShiftPWM Time " ] ||

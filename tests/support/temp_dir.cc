@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 
 #include "core/installer_state.h"
 #include "core/portable.h"
+#include "install/folder_below.h"
 
 void reset_installer_state(void) {
   state = InstallerState();
@@ -35,6 +37,9 @@ void TempDirTest::SetUp() {
 void TempDirTest::TearDown() {
   // Tests point TMPDIR into their folder; the next test starts from the suite's.
   set_environment("TMPDIR", had_tmpdir_ ? saved_tmpdir_.c_str() : nullptr);
+  // Folders the install held open there would stay on Windows.
+  for (int slot = 0; slot < SLOT_COUNT; slot++)
+    leave_folder((below_slot)slot);
   if (!dir_.empty())
     remove_tree(dir_);
 }
@@ -66,4 +71,28 @@ void make_dirs(const std::string &path) {
   for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
     make_one_dir(path.substr(0, at).c_str());
   make_one_dir(path.c_str());
+}
+
+int make_link(const std::string &target, const std::string &link, bool hard) {
+  std::error_code error;
+  if (hard)
+    std::filesystem::create_hard_link(target, link, error);
+  else
+    std::filesystem::create_symlink(target, link, error);
+  return error ? -1 : 0;
+}
+
+std::map<std::string, std::string> tree_files(const std::string &path) {
+  std::map<std::string, std::string> found;
+  std::error_code error;
+  for (const auto &item : std::filesystem::recursive_directory_iterator(path, error)) {
+    std::string rel = item.path().lexically_relative(path).generic_string();
+    if (item.is_symlink())
+      found[rel] = "-> " + std::filesystem::read_symlink(item.path()).generic_string();
+    else if (item.is_directory())
+      found[rel + "/"] = "";
+    else
+      found[rel] = file_bytes(item.path().string());
+  }
+  return found;
 }

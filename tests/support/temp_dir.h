@@ -4,6 +4,7 @@
 #define PELLIXKIT_TESTS_SUPPORT_TEMP_DIR_H
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,16 @@ void make_dirs(const std::string &path);
 
 // Removes `path` and everything below it.
 void remove_tree(const std::string &path);
+
+// Makes `link` another name of the file `target` when `hard`, else a
+// symbolic link to `target` (which need not exist).
+// @returns 0 if made, -1 if not
+int make_link(const std::string &target, const std::string &link, bool hard);
+
+// @returns what is below the folder `path`: each file's path below it with
+// its bytes, each folder's path ending with "/" with no bytes, and each
+// symbolic link's path with "-> " and its target
+std::map<std::string, std::string> tree_files(const std::string &path);
 
 // Kept apart from the fixture payload, whose object defines `payload`, so
 // that tests over a generated table can use it too.

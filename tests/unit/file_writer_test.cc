@@ -14,6 +14,7 @@
 
 #include "core/installer_state.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/last_error.h"
 #include "install/name_match.h"
 #include "tests/support/fixture_payload.h"
@@ -24,11 +25,11 @@
 // system may that loses the folder at once.
 static bool mkdir_forgets;
 
-// Stands in for the C library's mkdir in this test program.
-extern "C" int mkdir(const char *path, mode_t mode) {
+// Stands in for the C library's mkdirat in this test program.
+extern "C" int mkdirat(int dir, const char *path, mode_t mode) {
   if (mkdir_forgets)
     return 0;
-  return (int)syscall(SYS_mkdirat, AT_FDCWD, path, mode);
+  return (int)syscall(SYS_mkdirat, dir, path, mode);
 }
 
 // How often the writer has copied with sendfile, which only bytes in the
@@ -128,9 +129,16 @@ TEST_F(FileWriterTest, FoldersThatWentAwayAfterAWriteAreMadeAgain) {
   const char *tools = "hardware/tools/";
   const char *rel = "arm/bin/gccvar.bat";
   ASSERT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0);
+#ifdef _WIN32
+  // Windows refuses to remove a folder that the writer holds open.
+  leave_folder(SLOT_WRITES);
+#endif
   remove_tree(path("hardware/"));
   EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0) << get_last_error();
   EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
+#ifdef _WIN32
+  leave_folder(SLOT_WRITES);
+#endif
   remove_tree(path("hardware/tools/arm/"));
   write_file("hardware/tools/arm", "in the way");
   EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), -1);
@@ -147,8 +155,9 @@ TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {
       "Trying to create directory \"" + outside + "\", but not within \"" + root + "\"";
   EXPECT_STREQ(get_last_error(), expected.c_str());
   EXPECT_FALSE(dir_exists(outside.c_str()));
-  // An existing directory is accepted before the test.
-  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), 0);
+  // An existing directory outside is refused just the same: it would
+  // become the folder that files are written into.
+  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), -1);
 }
 
 TEST_F(FileWriterTest, PathWithoutTrailingSlashIsNotCreated) {
@@ -221,6 +230,55 @@ TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
   }
 }
 #endif
+
+// What stands at a name below the root, put there to steer a write outside.
+struct PlantedLink {
+  const char *link;   // its path below the root
+  const char *target; // below the outside folder
+  bool hard;          // a hard link to a file, else a symbolic link
+  const char *message;
+};
+
+// A write below the root never goes through a link to the outside, nor
+// into a file that has other names: the entry fails, naming it.
+TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
+  const PlantedLink cases[] = {
+      {"hardware/pellix/avr/boards.txt", "boards.txt", true,
+       "\"hardware/pellix/avr/boards.txt\" has more than one hard link.  The installer does not "
+       "change a file inside the Arduino folder that also has other names."},
+#ifndef _WIN32
+      {"hardware", "", false,
+       "\"hardware\" is a link.  The installer does not follow links inside the Arduino folder."},
+      {"hardware/pellix/avr", "avr", false,
+       "\"hardware/pellix/avr\" is a link.  The installer does not follow links inside the Arduino "
+       "folder."},
+      {"hardware/pellix/avr/boards.txt", "boards.txt", false,
+       "\"hardware/pellix/avr/boards.txt\" is a link.  The installer does not follow links inside "
+       "the Arduino folder."},
+      {"hardware/pellix/avr/boards.txt", "missing.txt", false,
+       "\"hardware/pellix/avr/boards.txt\" is a link.  The installer does not follow links inside "
+       "the Arduino folder."},
+#endif
+  };
+  std::string root = path("arduino/");
+  for (const PlantedLink &c : cases) {
+    SCOPED_TRACE(c.link);
+    make_dirs(root + "hardware/pellix/avr/");
+    write_file("outside/boards.txt", "outside boards");
+    write_file("outside/avr/boards.txt", "outside avr boards");
+    std::string link = root + c.link;
+    std::string target = path(std::string("outside/") + c.target);
+    remove_tree(link);
+    ASSERT_EQ(make_link(target, link, c.hard), 0);
+    const std::map<std::string, std::string> outside = tree_files(path("outside/"));
+    EXPECT_EQ(write_entry(root.c_str(), "hardware/pellix/avr/", "boards.txt", 1), -1);
+    EXPECT_STREQ(get_last_error(), c.message);
+    EXPECT_EQ(tree_files(path("outside/")), outside);
+    leave_folder(SLOT_WRITES);
+    remove_tree(root);
+    remove_tree(path("outside/"));
+  }
+}
 
 TEST(LastError, MessagesAreCutAt511Characters) {
   reset_installer_state();

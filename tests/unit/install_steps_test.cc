@@ -332,3 +332,110 @@ TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
     remove_tree(path("examples/"));
   }
 }
+
+// A link in the Arduino folder, to a folder or file outside it.
+struct LinkCase {
+  const char *link;    // the link's path below the Arduino folder
+  const char *target;  // what it leads to, below the outside folder
+  bool hard;           // a hard link to a file, else a symbolic link
+  const char *stop;    // the entry the run stops at
+  const char *refusal; // the message's end after the link's quoted name
+};
+
+static const char LINK_REFUSAL[] =
+    " is a link.  The installer does not follow links inside the Arduino folder.";
+static const char SHARED_REFUSAL[] = " has more than one hard link.  The installer does not change "
+                                     "a file inside the Arduino folder that also has other names.";
+
+// Links planted below the Arduino folder by someone who may write there,
+// as for an installer run with administrator rights: the run never writes,
+// patches or deletes outside through them, and stops at the entry that
+// meets one, naming it.
+class LinkedEntryTest : public TempDirTest {
+protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    snprintf(state.version_prefix, sizeof state.version_prefix, "1.6.7");
+    state.version_prefix_len = 5;
+    payload_set({LOCATIONS,
+                 {"diskforge.exe", "tool"},
+                 {"1.6.7/boards.txt", "boards"},
+                 class_entry(PDE, BASE, "new Base"),
+                 {"cores/pellix/Udp.h", "// this file no longer used\n"},
+                 {"cores/pellix/Arduino.h", "header"},
+                 example("A/A.pde"),
+                 MARKER});
+  }
+
+  // Makes a sample Arduino folder at `rel`, with an obsolete Udp.h and the
+  // jars, and an outside folder holding files of the same names.
+  void make_folders(const std::string &rel) {
+    make_dirs(path(rel + "hardware/tools/"));
+    write_file(rel + "hardware/pellix/avr/cores/pellix/Udp.h", "installed earlier");
+    make_dirs(path(rel + "lib/"));
+    ASSERT_EQ(make_jar(path(rel + PDE), PDE_BEFORE), 0);
+    for (const char *file : {"tools/diskforge.exe", "cores/Udp.h", "cores/Arduino.h", "boards.txt",
+                             "pellixkit.txt", "examples/readme.txt"})
+      write_file(std::string("outside/") + file, std::string("outside ") + file);
+    ASSERT_EQ(make_jar(path("outside/pde.jar"), PDE_BEFORE), 0);
+  }
+
+  // @returns 1 when every entry is handled, -1 when the run stopped
+  int run_to_end(const std::string &root) {
+    state.install_index = 0;
+    int result;
+    while ((result = install_steps(root.c_str(), 0)) == 0) {
+    }
+    return result;
+  }
+};
+
+TEST_F(LinkedEntryTest, RunStopsAtTheLinkAndLeavesWhatIsOutsideAlone) {
+  const LinkCase cases[] = {
+      {"hardware/tools", "tools", false, "diskforge.exe", LINK_REFUSAL},
+      {"hardware/pellix/avr/boards.txt", "boards.txt", true, "1.6.7/boards.txt", SHARED_REFUSAL},
+      {"lib", "", false, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class", LINK_REFUSAL},
+      {"lib/pde.jar", "pde.jar", false, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class",
+       LINK_REFUSAL},
+      {"lib/pde.jar", "pde.jar", true, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class",
+       SHARED_REFUSAL},
+      // The obsolete Udp.h is deleted through its folder or is itself the link.
+      {"hardware/pellix/avr/cores/pellix", "cores", false, "cores/pellix/Udp.h", LINK_REFUSAL},
+      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", false, "cores/pellix/Udp.h",
+       LINK_REFUSAL},
+      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", true, "cores/pellix/Udp.h",
+       SHARED_REFUSAL},
+      // A link to nothing yet would create the folder outside.
+      {"examples", "examples/new", false, "examples/Pellix/A/A.pde", LINK_REFUSAL},
+      {"lib/pellixkit.txt", "pellixkit.txt", false, "pellixkit.txt", LINK_REFUSAL},
+  };
+  for (const LinkCase &c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.hard ? " (hard link)" : " (symbolic link)"));
+    make_folders("arduino/");
+    std::string link = path(std::string("arduino/") + c.link);
+    std::string target = path(std::string("outside/") + c.target);
+    remove_tree(link);
+    ASSERT_EQ(make_link(target, link, c.hard), 0);
+    const std::map<std::string, std::string> outside = tree_files(path("outside/"));
+
+    EXPECT_EQ(run_to_end(path("arduino/")), -1);
+    EXPECT_STREQ(state.install_index < payload.count ? payload.names[state.install_index] : "",
+                 c.stop);
+    EXPECT_EQ(get_last_error(), "\"" + std::string(c.link) + "\"" + c.refusal);
+    EXPECT_EQ(tree_files(path("outside/")), outside);
+    EXPECT_EQ(jar_members(path("outside/pde.jar")), PDE_BEFORE);
+    remove_tree(path("arduino/"));
+    remove_tree(path("outside/"));
+  }
+}
+
+// A user may keep Arduino elsewhere and choose it through a link: only
+// what is below the chosen folder is checked.
+TEST_F(LinkedEntryTest, ChosenFolderMayItselfBeALink) {
+  make_folders("arduino/");
+  ASSERT_EQ(make_link(path("arduino"), path("chosen"), false), 0);
+  EXPECT_EQ(run_to_end(path("chosen/")), 1) << get_last_error();
+  EXPECT_EQ(read_file("arduino/hardware/tools/diskforge.exe"), "tool");
+  EXPECT_EQ(read_file("arduino/hardware/pellix/avr/cores/pellix/Udp.h"), "<missing>");
+  EXPECT_EQ(read_file("arduino/lib/pellixkit.txt"), "1.27");
+}

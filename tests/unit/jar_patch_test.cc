@@ -109,6 +109,45 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
   EXPECT_EQ(jar_members(deep_root + "lib/pde.jar"), JarMembers({{BASE, "old"}}));
 }
 
+// A jar below a link, a jar that is a link, and a jar with other names
+// are refused and named; the outside jar keeps its bytes and gets no
+// rewrite beside it.
+TEST_F(JarPatchTest, JarThroughALinkOrWithOtherNamesIsRefused) {
+  const struct {
+    const char *link;   // below the Arduino folder
+    const char *target; // below the outside folder
+    bool hard;
+    const char *message;
+  } cases[] = {
+      {"lib/pde.jar", "pde.jar", true,
+       "\"lib/pde.jar\" has more than one hard link.  The installer does not change a file inside "
+       "the Arduino folder that also has other names."},
+#ifndef _WIN32
+      {"lib/pde.jar", "pde.jar", false,
+       "\"lib/pde.jar\" is a link.  The installer does not follow links inside the Arduino "
+       "folder."},
+      {"lib", "", false,
+       "\"lib\" is a link.  The installer does not follow links inside the Arduino folder."},
+#endif
+  };
+  const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
+  std::string root = path("arduino/");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.hard ? " (hard link)" : ""));
+    make_dirs(root + "lib/");
+    make_dirs(path("outside/"));
+    ASSERT_EQ(make_jar(path("outside/pde.jar"), before), 0);
+    remove_tree(root + c.link);
+    ASSERT_EQ(make_link(path(std::string("outside/") + c.target), root + c.link, c.hard), 0);
+    EXPECT_EQ(patch_jar(root.c_str(), BASE, 0, "lib/pde.jar"), -1);
+    EXPECT_STREQ(get_last_error(), c.message);
+    EXPECT_EQ(jar_members(path("outside/pde.jar")), before);
+    EXPECT_EQ(folder_names(path("outside/")), std::vector<std::string>({"pde.jar"}));
+    remove_tree(root);
+    remove_tree(path("outside/"));
+  }
+}
+
 TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
   SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};

@@ -82,6 +82,36 @@ TEST_F(VersionMarkerTest, UnreadableMarkerCountsAsNone) {
   EXPECT_EQ(status, 0);
 }
 
+// The marker is read without following a link below the folder: one that
+// leads outside counts as none (writing the marker then stops there). A
+// marker with other hard links is read as any other: reading changes nothing.
+TEST_F(VersionMarkerTest, MarkerThroughALinkCountsAsNone) {
+  const struct {
+    const char *link;   // below the Arduino folder
+    const char *target; // below the outside folder
+    bool hard;
+    int expected;
+  } cases[] = {
+      {"lib/pellixkit.txt", "lib/pellixkit.txt", true, 0},
+#ifndef _WIN32
+      {"lib/pellixkit.txt", "lib/pellixkit.txt", false, 1},
+      {"lib", "lib", false, 1},
+#endif
+  };
+  std::string root = path("arduino/");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.hard ? " (hard link)" : ""));
+    write_file("outside/lib/pellixkit.txt", "9.99");
+    make_dirs(root + "lib/");
+    remove_tree(root + c.link);
+    ASSERT_EQ(make_link(path(std::string("outside/") + c.target), root + c.link, c.hard), 0);
+    clear_log();
+    EXPECT_EQ(check_version_marker(root.c_str()), c.expected);
+    EXPECT_EQ(detection_log_text(), c.expected ? "" : refusal_log("9.99"));
+    remove_tree(root);
+  }
+}
+
 static const char admin_advice[] =
     "\n\nThe files or directories may have write permissions blocked or may be stored on a "
     "read-only disc or network drive.  Please try installing on a fresh copy of Arduino in your "

@@ -2,7 +2,12 @@
 # sample Arduino in the test run's prefix, from the command line with no
 # driver, and leaves what the Linux end-to-end test expects; --verify then
 # finds the folder intact (0), and a changed file different (7); a folder
-# that is no Arduino folder gives 2.
+# that is no Arduino folder gives 2. boards.txt as a hard link to a file
+# outside stops the install there (4), naming it, and the outside file
+# keeps its bytes. (Wine shows a symbolic link of the Unix folder as the
+# folder or file it leads to, with no reparse point, and makes none
+# itself: the links that the Linux tests plant cannot be shown to the
+# program here.)
 # Usage: bash wine_cli_install_test.sh INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
 set -u
 PROGRAM=$1
@@ -47,4 +52,16 @@ echo changed >>"$ARDUINO/lib/keywords_pellix.txt"
 run 7 --dir="$WINDOWS_DIR" --verify
 grep -q 'keywords_pellix.txt' "$WORK/out" || fail "--verify did not list the changed file"
 run 2 --dir='C:\windows' --no-driver
+
+rm -rf "$ARDUINO"
+python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
+  fail "make_sample_arduino 1.6.7 failed"
+echo "outside boards" >"$WORK/outside-boards.txt"
+mkdir -p "$ARDUINO/hardware/pellix/avr"
+ln "$WORK/outside-boards.txt" "$ARDUINO/hardware/pellix/avr/boards.txt"
+run 4 --dir="$WINDOWS_DIR" --no-driver
+grep -qF '"hardware/pellix/avr/boards.txt" has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names.' \
+  "$WORK/out" || fail "the hard-linked boards.txt is not named: $(tail -n 5 "$WORK/out")"
+[ "$(cat "$WORK/outside-boards.txt")" = "outside boards" ] || fail "the outside boards.txt changed"
+[ ! -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the hard-linked boards.txt: the version marker was written"
 finish Wine command-line install

@@ -1,0 +1,40 @@
+// folder_below.cc -- the refusals of links below the Arduino folder, shared by the platform halves
+
+#include "install/folder_below.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "install/last_error.h"
+
+int next_folder_step(const char *path, size_t *done, size_t root_len, folder_step *step) {
+  for (const char *slash = strchr(path + *done, '/'); slash; slash = strchr(path + *done, '/')) {
+    int len = (int)(slash - (path + *done));
+    snprintf(step->name, sizeof step->name, "%.*s", len, path + *done);
+    *done += (size_t)len + 1;
+    if (len == 0 || strcmp(step->name, ".") == 0)
+      continue;
+    if (strcmp(step->name, "..") == 0) {
+      set_error("Trying to create directory \"%s\", but not within \"%.*s\"", path, (int)root_len,
+                path);
+      return -1;
+    }
+    snprintf(step->path, sizeof step->path, "%.*s", (int)*done, path);
+    snprintf(step->rel, sizeof step->rel, "%.*s", (int)(*done - 1 - root_len), path + root_len);
+    return 1;
+  }
+  return 0;
+}
+
+int refuse_link(const char *rel) {
+  set_error("\"%s\" is a link.  The installer does not follow links inside the Arduino folder.",
+            rel);
+  return -1;
+}
+
+int refuse_shared(const char *rel) {
+  set_error("\"%s\" has more than one hard link.  The installer does not change a file inside the "
+            "Arduino folder that also has other names.",
+            rel);
+  return -1;
+}

@@ -1,0 +1,99 @@
+// folder_below.h -- reach folders and files below the Arduino folder without following links
+//
+// An installer run with administrator rights must not be steered out of
+// the Arduino folder by whoever can write into it. Each folder below the
+// root is opened one name at a time, refusing a symbolic link, junction or
+// other reparse point, and held open; files are created, opened and
+// deleted through that folder, so a link put in place after the check is
+// not followed either. The root itself may be a link: a user may keep
+// Arduino elsewhere. A file with more than one hard link is refused as
+// well, since writing into it or deleting it would change the file known
+// by its other names.
+
+#ifndef PELLIXKIT_INSTALL_FOLDER_BELOW_H
+#define PELLIXKIT_INSTALL_FOLDER_BELOW_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/installer_state.h"
+
+// The folders that can be open at one time.
+enum below_slot {
+  SLOT_WRITES, // the folder that files are written into or deleted from
+  SLOT_JAR,    // the folder of the jar being changed, until it is written
+  SLOT_COUNT,
+};
+
+// What an operation found at the file's name.
+enum below_file {
+  BELOW_FILE_OK,     // a plain file with one name: done
+  BELOW_FILE_ABSENT, // nothing of that name
+  BELOW_FILE_LINK,   // a link: left alone
+  BELOW_FILE_SHARED, // a file with other hard links: left alone
+  BELOW_FILE_FAILED, // something else, or the system refused
+};
+
+// Opens root + folder in `slot`, closing what the slot held. root ends
+// with "/"; folder is "" or ends with "/". Each name of folder is opened in
+// turn without following a link, and created first when missing and
+// `create`. The folder that the slot holds is reused, and a deeper one is
+// reached from it.
+// @returns 0 if open; 1 if a folder is missing and not `create` (the slot
+// then holds nothing, and last_error is kept); -1 if not open (reason in
+// last_error: the root missing, a folder that could not be created or
+// opened, or the link met)
+int enter_folder(below_slot slot, const char *root, const char *folder, int create);
+
+// Closes what `slot` holds; the next enter_folder walks from the root again.
+void leave_folder(below_slot slot);
+
+// Opens the file `name` of the folder entered in SLOT_WRITES for writing,
+// creating it, or emptying it when it is a plain file with one name.
+// @returns BELOW_FILE_OK with the open file in *file (a descriptor, or a
+// HANDLE on Windows), or what was found instead (BELOW_FILE_FAILED when it
+// could not be opened)
+below_file open_file_for_writing(const char *name, intptr_t *file);
+
+// Deletes the file `name` of the folder entered in SLOT_WRITES.
+// @returns BELOW_FILE_OK if it was deleted, else what was found instead
+// (BELOW_FILE_FAILED when it could not be deleted)
+below_file delete_file_below(const char *name);
+
+// Reads the start of the file `name` of the folder entered in SLOT_WRITES
+// into `buffer` (`size` bytes with the terminator, so at most size - 1).
+// @returns BELOW_FILE_OK if read, else what was found instead
+below_file read_file_below(const char *name, char *buffer, size_t size);
+
+// Checks the jar `name` of the folder entered in SLOT_JAR, and gives the
+// path by which the archive library is to open it, rewrite it beside it
+// and rename the rewrite over it: one that reaches the folder held open
+// where the system has such a path, else the folder's own path.
+// @returns BELOW_FILE_OK with that path in `path` (PATH_BUFFER_SIZE
+// characters), else what was found instead
+below_file check_jar_below(const char *name, char *path);
+
+// One folder of a path, as the platform halves open them in turn.
+struct folder_step {
+  char name[PATH_BUFFER_SIZE]; // its own name
+  char path[PATH_BUFFER_SIZE]; // its full path, ending with "/"
+  char rel[PATH_BUFFER_SIZE];  // its path below the root, without the "/"
+};
+
+// Takes the next folder of `path` (ending with "/" after its folders; the
+// root is its first root_len characters) after its first *done characters,
+// passing over empty names and ".", and moves *done past it.
+// @returns 1 with it in *step, 0 when no folder is left, -1 for ".."
+// (reason in last_error)
+int next_folder_step(const char *path, size_t *done, size_t root_len, folder_step *step);
+
+// Sets last_error to say that `rel` (below the Arduino folder) is a link
+// the installer does not follow.
+// @returns -1
+int refuse_link(const char *rel);
+
+// Sets last_error to say that `rel` has other hard links and is left alone.
+// @returns -1
+int refuse_shared(const char *rel);
+
+#endif
