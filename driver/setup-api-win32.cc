@@ -3,6 +3,8 @@
 
 #include "driver/setup_api.h"
 
+#include <wchar.h>
+
 typedef BOOL(WINAPI *UpdateDriverFunction)(HWND, LPCSTR, LPCSTR, DWORD, PBOOL);
 typedef CONFIGRET(WINAPI *DevNodeStatusFunction)(PULONG, PULONG, DEVINST, ULONG);
 
@@ -10,6 +12,17 @@ typedef CONFIGRET(WINAPI *DevNodeStatusFunction)(PULONG, PULONG, DEVINST, ULONG)
 // GetLastError); each DLL stays loaded until the process ends
 static FARPROC system_function(const wchar_t *dll, const char *function) {
   HMODULE module = LoadLibraryExW(dll, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+    // Windows 7 without KB2533623 knows no search flags: name the system
+    // folder's copy in full instead.
+    wchar_t path[MAX_PATH];
+    UINT len = GetSystemDirectoryW(path, MAX_PATH);
+    if (len == 0 || len + 1 + wcslen(dll) >= MAX_PATH)
+      return NULL;
+    path[len] = L'\\';
+    wcscpy(path + len + 1, dll);
+    module = LoadLibraryW(path);
+  }
   return module ? GetProcAddress(module, function) : NULL;
 }
 
