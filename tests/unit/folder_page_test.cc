@@ -25,15 +25,22 @@
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
+// The driver that draws on the screen.
+#ifdef _WIN32
+typedef Fl_GDI_Graphics_Driver ScreenDriver;
+#else
+typedef Fl_Xlib_Graphics_Driver ScreenDriver;
+#endif
+
 // Keeps the text the menu draws: what is left of a label once "&" markers
 // are taken out (an underline is drawn as "_") and "@" symbols are cut off
 // to be drawn as shapes.
-class TextRecorder : public Fl_Xlib_Graphics_Driver {
+class TextRecorder : public ScreenDriver {
 public:
-  using Fl_Xlib_Graphics_Driver::draw;
+  using ScreenDriver::draw;
   void draw(const char *str, int n, int x, int y) override {
     text.append(str, n);
-    Fl_Xlib_Graphics_Driver::draw(str, n, x, y);
+    ScreenDriver::draw(str, n, x, y);
   }
   std::string text;
 };
@@ -128,6 +135,25 @@ protected:
     return opened == recorder.text ? opened : opened + " | closed: " + recorder.text;
   }
 
+  // Browses a folder named `name` in dir() and checks that the menu draws
+  // it as it is and that choosing it lists that very folder.
+  void check_path_menu_with_folder(const char *name) {
+    std::string folder = dir() + name + "/";
+    make_dirs(folder + "sub");
+    browse(folder + "sub/");
+    EXPECT_EQ(drawn_item(0), folder + "sub/") << name;
+    EXPECT_EQ(drawn_item(1), folder) << name;
+
+    state.path_choice->value(1);
+    on_path_menu(state.path_choice, NULL);
+    EXPECT_EQ(state.browse_dir, folder) << name;
+    EXPECT_EQ(state.arduino_dir, folder) << name;
+    EXPECT_NE(line_of("sub/"), 0) << name;
+  }
+
+  // @returns the top folder of dir(): "/", or its drive as in "C:/"
+  std::string root() const { return dir().substr(0, dir().find('/') + 1); }
+
   std::string parent() const {
     std::string above = dir().substr(0, dir().size() - 1);
     return above.substr(0, above.rfind('/') + 1);
@@ -180,7 +206,7 @@ TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
   ASSERT_GE(items.size(), 4u);
   EXPECT_EQ(items[0], dir() + "other/");
   EXPECT_EQ(items[1], dir());
-  EXPECT_EQ(items[items.size() - 2], "/");
+  EXPECT_EQ(items[items.size() - 2], root());
   EXPECT_EQ(items.back(), "[All Drives]");
   EXPECT_EQ(state.path_choice->value(), 0);
 
@@ -205,7 +231,6 @@ TEST_F(FolderPageTest, PathMenuShowsAndBrowsesEveryFolderNameAsItIs) {
                                       "&&",
                                       "a@@b",
                                       "_lead",
-                                      "b\\s",
                                       "two  spaces",
                                       "na\u00efve \u2713",
                                       "x&y@z_w",
@@ -213,21 +238,17 @@ TEST_F(FolderPageTest, PathMenuShowsAndBrowsesEveryFolderNameAsItIs) {
                                       "\u5f20\u4f1f",
                                       "\u03a9mega & R@D",
                                       "a&b_c"};
-  for (const char *name : NAMES) {
-    std::string folder = dir() + name + "/";
-    make_dirs(folder + "sub");
-    browse(folder + "sub/");
-    EXPECT_EQ(drawn_item(0), folder + "sub/") << name;
-    EXPECT_EQ(drawn_item(1), folder) << name;
-
-    state.path_choice->value(1);
-    on_path_menu(state.path_choice, NULL);
-    EXPECT_EQ(state.browse_dir, folder) << name;
-    EXPECT_EQ(state.arduino_dir, folder) << name;
-    EXPECT_NE(line_of("sub/"), 0) << name;
-  }
+  for (const char *name : NAMES)
+    check_path_menu_with_folder(name);
   // The fixture's "a&b_c", the last, holds an Arduino: choosing it tests that folder.
   EXPECT_TRUE(state.folder_next_button->active());
+}
+
+TEST_F(FolderPageTest, PathMenuShowsAFolderNameWithABackslash) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a backslash separates folders on Windows: no name holds one";
+#endif
+  check_path_menu_with_folder("b\\s");
 }
 
 TEST_F(FolderPageTest, AllDrivesListsTheMountedFileSystems) {
@@ -235,10 +256,10 @@ TEST_F(FolderPageTest, AllDrivesListsTheMountedFileSystems) {
   on_path_menu(state.path_choice, NULL);
   EXPECT_STREQ(state.browse_dir, "");
   EXPECT_STREQ(state.arduino_dir, "");
-  EXPECT_NE(line_of("/"), 0);
+  EXPECT_NE(line_of(root()), 0);
   EXPECT_FALSE(state.folder_next_button->active());
-  click("/", false);
-  EXPECT_STREQ(state.arduino_dir, "/");
+  click(root(), false);
+  EXPECT_EQ(state.arduino_dir, root());
 }
 
 TEST(FolderText, ParentDirAndBoundedAppend) {
