@@ -52,6 +52,16 @@ function(pellixkit_windows_program target icon_png description manifest kind)
   # the loader map the program instead of reading it in whole: with the
   # payload inside, that is a quarter of a gigabyte read at every start.
   target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
+  # The program ships stripped; its symbols and debug information go beside
+  # it into NAME.exe.debug, which debuggers find through the debug link.
+  # objcopy stamps the PE header with SOURCE_DATE_EPOCH, else the time:
+  # zero keeps the linker's zero, so two builds stay byte for byte equal.
+  set(exe "$<TARGET_FILE:${target}>")
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${objcopy} --only-keep-debug "${exe}" "${exe}.debug"
+    COMMAND ${objcopy} --strip-all "--add-gnu-debuglink=${exe}.debug" "${exe}"
+    VERBATIM)
   if(kind STREQUAL "WINDOW")
     target_link_options(${target} PRIVATE -mwindows)
   endif()
