@@ -67,8 +67,9 @@ debug_link() {
 symbols=$exe
 link=$(debug_link "$exe")
 [ -n "$link" ] && symbols=$(dirname "$exe")/$link
+defined=$("$triplet-nm" --defined-only "$symbols" 2>/dev/null || true)
 for symbol in __stack_chk_fail __stack_chk_guard; do
-  if ! "$triplet-nm" --defined-only "$symbols" 2>/dev/null | grep -qE " _?$symbol\$"; then
+  if ! grep -qE " _?$symbol\$" <<<"$defined"; then
     echo "$exe: $symbols defines no $symbol; build it with -fstack-protector-strong" >&2
     status=1
   fi
