@@ -57,7 +57,7 @@ debug_link() {
     for ((i = 0; i < ${#word}; i += 2)); do
       byte=${word:i:2}
       [[ $byte = 00 || ! $byte =~ ^[0-9a-f]{2}$ ]] && printf '%s' "$name" && return
-      name+=$(printf "\\x$byte")
+      name+=$(printf '%b' "\\x$byte")
     done
   done
 }

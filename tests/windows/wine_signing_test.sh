@@ -47,7 +47,7 @@ for row in "${signers[@]}"; do
   cp "$exe" "$WORK/changed.exe"
   offset=$(($(stat -c %s "$exe") / 2))
   byte=$(od -An -tu1 -j "$offset" -N1 "$exe")
-  printf "\\x$(printf %02x $((byte ^ 0xff)))" |
+  printf '%b' "\\x$(printf %02x $((byte ^ 0xff)))" |
     dd of="$WORK/changed.exe" bs=1 seek="$offset" conv=notrunc status=none
   verify "$WORK/changed.exe" && fail "$name: a changed program still verifies"
 
@@ -59,5 +59,5 @@ cp "$PROGRAM" "$WORK/unsigned.exe"
 "${SIGN[@]}" --pkcs12 "$WORK/signer.p12" --password-file "$WORK/wrong" "$WORK/unsigned.exe" \
   >/dev/null 2>&1 && fail "signed with a wrong password"
 cmp -s "$PROGRAM" "$WORK/unsigned.exe" || fail "a failed signing changed the program"
-[ "$(ls -A "$WORK" | grep -c signing)" = 0 ] || fail "a failed signing left its folder"
+compgen -G "$WORK/.signing.*" >/dev/null && fail "a failed signing left its folder"
 finish Authenticode signing
