@@ -20,6 +20,12 @@ target_include_directories(pellixkit_windows_libraries SYSTEM INTERFACE "${deps}
 # FLTK 1.3's headers test WIN32, which strict C++17 does not predefine;
 # libzip's header imports its functions from a DLL unless told it is static.
 target_compile_definitions(pellixkit_windows_libraries INTERFACE WIN32 ZIP_STATIC)
+# The prefix's headers are named by their path here, not by wherever the
+# cache link leads (GCC would take the real path of a system header folder
+# when that is shorter), and that path becomes "deps": the debug information
+# is the same whichever folder and cache the build uses.
+target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-system-headers
+                                                             -ffile-prefix-map=${deps}=deps)
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
