@@ -21,6 +21,12 @@ target_include_directories(pellixkit_windows_libraries SYSTEM INTERFACE "${deps}
 # FLTK 1.3's headers test WIN32, which strict C++17 does not predefine;
 # libzip's header imports its functions from a DLL unless told it is static.
 target_compile_definitions(pellixkit_windows_libraries INTERFACE WIN32 ZIP_STATIC)
+# The prefix's headers are named by their path here, not by wherever the
+# cache link leads (GCC would take the real path of a system header folder
+# when that is shorter), and that path becomes "deps": the debug information
+# is the same whichever folder and cache the build uses.
+target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-system-headers
+                                                             -ffile-prefix-map=${deps}=deps)
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
@@ -62,6 +68,16 @@ function(pellixkit_windows_program target icon_png description manifest kind)
   # the loader map the program instead of reading it in whole: with the
   # payload inside, that is a quarter of a gigabyte read at every start.
   target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
+  # The program ships stripped; its symbols and debug information go beside
+  # it into NAME.exe.debug, which debuggers find through the debug link.
+  # objcopy stamps the PE header with SOURCE_DATE_EPOCH, else the time:
+  # zero keeps the linker's zero, so two builds stay byte for byte equal.
+  set(exe "$<TARGET_FILE:${target}>")
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${objcopy} --only-keep-debug "${exe}" "${exe}.debug"
+    COMMAND ${objcopy} --strip-all "--add-gnu-debuglink=${exe}.debug" "${exe}"
+    VERBATIM)
   if(kind STREQUAL "WINDOW")
     target_link_options(${target} PRIVATE -mwindows)
   endif()

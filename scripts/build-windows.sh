@@ -6,9 +6,12 @@
 #   build-windows/x64/pellixkit-installer.exe   64-bit (PE32+, x86-64)
 #   build-windows/ARCH/pellixkit-install.exe    the command-line program, each
 #                                               architecture
-# FLTK and libzip are built once per architecture from the source archives
-# in PELLIXKIT_THIRD_PARTY (default ../shared/third_party beside the
-# checkout).
+# build-windows/SHA256SUMS lists the four programs' sums: the same sources,
+# payload and toolchain give the same bytes. The programs are stripped; their
+# debug information is beside each, in NAME.exe.debug. FLTK and libzip are
+# built once per machine and architecture (scripts/windows-deps.sh) from the
+# source archives in PELLIXKIT_THIRD_PARTY (default ../shared/third_party
+# beside the checkout).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 payload=$(realpath "${1:-$top/payload/demo}")
@@ -30,3 +33,5 @@ for arch in x86 x64; do
   "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-installer.exe" "$arch"
   "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-install.exe" "$arch" console
 done
+(cd "$out" && sha256sum {x64,x86}/pellixkit-installer.exe {x64,x86}/pellixkit-install.exe) \
+  >"$out/SHA256SUMS"

@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   # The Windows programs: cross compilers, zlib for them, and Wine to test them.
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 file
+  # Signing them (Authenticode), and the throwaway certificate of its test.
+  osslsigncode openssl
 )
 if [ "${1:-}" = --bench ]; then
   packages+=(linux-perf strace)

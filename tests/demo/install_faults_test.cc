@@ -107,8 +107,9 @@ protected:
 
 TEST_F(InstallFaultsTest, EveryFaultStopsAtItsEntryAndLeavesTheJarsSound) {
   const FaultCase cases[] = {
-      {"read-only Arduino folder", [](const std::string &a) { chown(a.c_str(), 0, 0); }, true, 0,
-       "diskforge", "Unable to create directory \"%shardware/\"."},
+      {"read-only Arduino folder",
+       [](const std::string &a) { EXPECT_EQ(0, chown(a.c_str(), 0, 0)); }, true, 0, "diskforge",
+       "Unable to create directory \"%shardware/\"."},
       {"directory where a file must go",
        [](const std::string &a) { make_dirs(a + "hardware/pellix/avr/boards.txt/"); }, false, 0,
        "1.6.7/boards.txt", "Unable to write file \"hardware/pellix/avr/boards.txt\"."},
@@ -123,7 +124,7 @@ TEST_F(InstallFaultsTest, EveryFaultStopsAtItsEntryAndLeavesTheJarsSound) {
        },
        false, 0, "1.6.7/WINDOWS/pde.jar/", "Unable to open file \"lib/pde.jar\"."},
       {"jar folder that cannot be written",
-       [](const std::string &a) { chown((a + "lib").c_str(), 0, 0); }, true, 0,
+       [](const std::string &a) { EXPECT_EQ(0, chown((a + "lib").c_str(), 0, 0)); }, true, 0,
        "1.6.7/WINDOWS/arduino-core.jar/", NULL},
       {"write cut short by a file size limit", [](const std::string &) {}, false, 1500, "1.6.7/",
        NULL},

@@ -48,8 +48,9 @@ void remove_tree(const std::string &path) {
 
 static int chown_one(const char *path, const struct stat *, int, struct FTW *) {
   struct passwd *nobody = getpwnam("nobody");
-  if (nobody)
-    lchown(path, nobody->pw_uid, nobody->pw_gid);
+  // The walk stops at a file that cannot be given away.
+  if (nobody && lchown(path, nobody->pw_uid, nobody->pw_gid) != 0)
+    return -1;
   return 0;
 }
 
