@@ -79,25 +79,23 @@ mirror() {
 # Runs COMMAND... chrooted into DIR, with /proc, /dev, /sys and /tmp (the X
 # display's socket and authority, and Wine's server sockets) and each folder
 # in SHARED (colon-separated) mounted at the same place; in a mount
-# namespace of its own, so that the mounts go with its processes.
-in_root() {
-  local dir=$1
+# namespace of its own, so that the mounts go with its processes. Each step
+# replaces the one before (exec), so that COMMAND keeps the caller's process:
+# a signal to it reaches the Windows program.
+#   [SHARED=...] exec unshare -m --propagation private bash -c "$in_root" in_root DIR COMMAND...
+in_root='
+  set -e
+  dir=$1
   shift
-  SHARED=${SHARED:-} unshare -m --propagation private bash -c '
-    set -e
-    dir=$1
-    shift
-    mount -t proc proc "$dir/proc"
-    for d in /dev /sys /tmp; do mount --rbind "$d" "$dir$d"; done
-    IFS=: read -ra shared <<<"$SHARED"
-    for d in "${shared[@]}"; do
-      [ -n "$d" ] || continue
-      mkdir -p "$dir$d"
-      mount --rbind "$d" "$dir$d"
-    done
-    exec chroot "$dir" "$@"
-  ' in_root "$dir" "$@"
-}
+  mount -t proc proc "$dir/proc"
+  for d in /dev /sys /tmp; do mount --rbind "$d" "$dir$d"; done
+  IFS=: read -ra shared <<<"${SHARED:-}"
+  for d in "${shared[@]}"; do
+    [ -n "$d" ] || continue
+    mkdir -p "$dir$d"
+    mount --rbind "$d" "$dir$d"
+  done
+  exec chroot "$dir" "$@"'
 
 make_root() {
   local tmp=$root.tmp.$$
@@ -110,7 +108,8 @@ make_root() {
   unshare -m --propagation private \
     debootstrap --arch=i386 --variant=minbase "$suite" "$tmp" "$(mirror)" >"$tmp.log" 2>&1 ||
     unusable "debootstrap failed, see $tmp.log"
-  in_root "$tmp" env DEBIAN_FRONTEND=noninteractive PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+  unshare -m --propagation private bash -c "$in_root" in_root "$tmp" \
+    env DEBIAN_FRONTEND=noninteractive PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@" &&
       apt-get clean' sh "${packages[@]}" >>"$tmp.log" 2>&1 ||
     unusable "installing Wine into the i386 root failed, see $tmp.log"
@@ -157,7 +156,8 @@ run_wine() {
   done
   local preload=$shim
   [ "${PELLIXKIT_WINE32_SHIM:-on}" != off ] || preload=
-  SHARED=$shared in_root "$root" env -u LD_LIBRARY_PATH WINEPREFIX="$prefix" \
+  SHARED=$shared exec unshare -m --propagation private bash -c "$in_root" in_root "$root" \
+    env -u LD_LIBRARY_PATH WINEPREFIX="$prefix" \
     LD_PRELOAD="$preload" PATH=/usr/lib/wine:/usr/bin:/bin \
     sh -c 'cd "$1" && shift && exec "$@"' sh "$folder" "$program" "$@"
 }
