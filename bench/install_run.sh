@@ -264,7 +264,7 @@ else
     -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
   cmake --build "$work/build-x64" -j2 --target pellixkit-installer pellixkit-install >/dev/null
   prefix=$work/wine/prefix
-  wine=(bash "$top/tests/windows/wine.sh" "$prefix")
+  wine=(bash "$top/tests/windows/wine.sh" x64 "$prefix")
   "${wine[@]}" cmd /c exit >/dev/null 2>&1
   win_arduino="$prefix/drive_c/Program Files (x86)/Arduino"
   win_tree="Z:$(echo "$work/tree" | tr / '\\')"

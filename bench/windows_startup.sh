@@ -5,8 +5,9 @@
 # from the start to the mapped window, median of 5 after one warm-up: the
 # Linux program, and the 64-bit Windows program under Wine (wine64) in a
 # prefix of its own made in WORK_DIR (default a temporary folder), with
-# its wineserver kept running between starts as on a desktop. Prints the
-# sizes of the programs too.
+# its wineserver kept running between starts as on a desktop; with X86_EXE
+# and the i386 Wine of scripts/wine32.sh at hand, the 32-bit program the
+# same way in a prefix of its own. Prints the sizes of the programs too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(realpath "$1")
@@ -15,11 +16,12 @@ x86=${3:+$(realpath "$3")}
 work=${4:-$(mktemp -d)}
 runs=5
 prefix=$work/wine-prefix
-wine=(bash "$top/tests/windows/wine.sh" "$prefix")
+wine=(bash "$top/tests/windows/wine.sh" x64 "$prefix")
 . "$top/tests/scripts/installer_gui.sh"
 START_SECONDS=60
 mkdir -p "$work/home/Documents"
-trap 'WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+wine32=(bash "$top/tests/windows/wine.sh" x86 "$work/wine-prefix-x86")
+trap '"${wine[@]}" wineserver -k 2>/dev/null; "${wine32[@]}" wineserver -k >/dev/null 2>&1; true' EXIT
 
 now() { date +%s.%N; }
 
@@ -53,6 +55,10 @@ median_start() {
 "${wine[@]}" cmd /c exit >/dev/null 2>&1
 median_start "start-up, Linux" "$linux"
 median_start "start-up, Windows x64 under Wine" "${wine[@]}" "$x64"
+if [ -n "$x86" ] && bash "$top/scripts/wine32.sh" check; then
+  "${wine32[@]}" cmd /c exit >/dev/null 2>&1
+  median_start "start-up, Windows x86 under the i386 Wine" "${wine32[@]}" "$x86"
+fi
 for exe in "$linux" "$x64" ${x86:+"$x86"}; do
   printf '%-48s %8d bytes\n' "size, $(basename "$(dirname "$exe")")/$(basename "$exe")" \
     "$(stat -c %s "$exe")"

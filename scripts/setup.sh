@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need;
-# with --bench also the profiler and tracer that the benchmarks use.
+# with --bench also the profiler and tracer that the benchmarks use, with
+# --wine32 what scripts/wine32.sh needs to make and run its i386 Wine.
 # Quick when everything is present: it asks apt only for what is missing.
 set -euo pipefail
 
@@ -16,9 +17,14 @@ packages=(
   # Signing them (Authenticode), and the throwaway certificate of its test.
   osslsigncode openssl
 )
-if [ "${1:-}" = --bench ]; then
-  packages+=(linux-perf strace)
-fi
+for option in "$@"; do
+  case $option in
+  --bench) packages+=(linux-perf strace) ;;
+  # qemu runs the i386 programs; debootstrap makes their root; the cross
+  # compiler builds the root's fault shim at native speed.
+  --wine32) packages+=(qemu-user-static debootstrap gcc-i686-linux-gnu libc6-dev-i386-cross) ;;
+  esac
+done
 
 missing=()
 for pkg in "${packages[@]}"; do

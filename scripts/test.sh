@@ -26,7 +26,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 "$top/scripts/fuzz.sh"
 
 # The Windows programs, once: both built and checked, the 64-bit one's
-# suites run under Wine. They need the third-party source archives.
+# suites run under Wine, the 32-bit one's whole programs under the i386 Wine
+# of scripts/wine32.sh (made once per machine; where it cannot work, the
+# reason is printed and they are skipped). They need the third-party source
+# archives.
 third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
 if [ ! -f "$third_party/SHA256SUMS" ]; then
   echo "Skipping the Windows build and its Wine tests: no third-party source archives in"
@@ -34,6 +37,20 @@ if [ ! -f "$third_party/SHA256SUMS" ]; then
   exit 0
 fi
 PELLIXKIT_THIRD_PARTY=$third_party "$top/scripts/build-windows.sh"
-# The Wine server that the suites start ends with the run.
-trap 'WINEPREFIX=$top/build-windows/x64/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+# The Wine servers that the suites start end with the run.
+stop_wine() {
+  local arch
+  for arch in x64 x86; do
+    bash "$top/tests/windows/wine.sh" "$arch" "$top/build-windows/$arch/wine/prefix" wineserver -k \
+      >/dev/null 2>&1 || true
+  done
+}
+trap stop_wine EXIT
 run_suite "$top/build-windows/x64"
+wine32=0
+"$top/scripts/wine32.sh" setup || wine32=$?
+case $wine32 in
+0) run_suite "$top/build-windows/x86" ;;
+77) ;;
+*) exit "$wine32" ;;
+esac

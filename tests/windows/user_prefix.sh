@@ -14,7 +14,7 @@
 USER_PREFIX=$BUILD/wine/prefix-jose
 PROFILE=$USER_PREFIX/drive_c/users/José
 USER_WINE=(env USER=José HOME="$BUILD/wine/home-jose" bash "$SRC/tests/windows/wine.sh"
-  "$USER_PREFIX")
+  x64 "$USER_PREFIX")
 
 make_user_prefix() {
   local folder

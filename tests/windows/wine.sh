@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the test run's own prefix:
-#   wine.sh PREFIX PROGRAM [ARGS...]
-# The first use makes the prefix (wineboot -i); later uses wait for it and
-# reuse it. Nothing outside PREFIX is touched.
+#   wine.sh ARCH PREFIX PROGRAM [ARGS...]
+# ARCH is x64 (Debian's wine64) or x86 (the i386 Wine of scripts/wine32.sh);
+# PROGRAM "wineserver" runs that Wine's server instead (wineserver -k ends
+# it). The first use makes the prefix (wineboot -i); later uses wait for it
+# and reuse it. Nothing outside PREFIX is touched.
 set -euo pipefail
-prefix=$1
-shift
+arch=$1
+prefix=$2
+shift 2
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all}
 # Mono and Gecko are not needed; without this Wine offers to download them.
 # Without its debugger a crashing program ends at once instead of waiting.
 # A caller's own overrides come after these.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-wine=/usr/lib/wine/wine64
+case $arch in
+x64) wine=(/usr/lib/wine/wine64) wineserver=(/usr/lib/wine/wineserver) ;;
+x86)
+  wine32=$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine32.sh
+  wine=(bash "$wine32" wine) wineserver=(bash "$wine32" wineserver)
+  ;;
+*)
+  echo "wine.sh: unknown architecture $arch" >&2
+  exit 1
+  ;;
+esac
+if [ "${1:-}" = wineserver ]; then
+  shift
+  exec "${wineserver[@]}" "$@"
+fi
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
   if [ ! -f "$prefix/.made" ]; then
     rm -rf "$prefix"
-    "$wine" wineboot -i >/dev/null 2>&1
-    /usr/lib/wine/wineserver -w
+    "${wine[@]}" wineboot -i >/dev/null 2>&1
+    "${wineserver[@]}" -w
     touch "$prefix/.made"
   fi
   # One server for the whole run, kept a while between programs, spares
@@ -26,7 +43,7 @@ mkdir -p "$(dirname "$prefix")"
   # first program of a server and live as long as it: started here, with
   # no output of the caller's, so that no test's output stays open behind
   # them and CTest never waits for the server to quit.
-  /usr/lib/wine/wineserver -p30 9>&- </dev/null >/dev/null 2>&1 || true
-  "$wine" cmd /c exit 9>&- </dev/null >/dev/null 2>&1 || true
+  "${wineserver[@]}" -p30 9>&- </dev/null >/dev/null 2>&1 || true
+  "${wine[@]}" cmd /c exit 9>&- </dev/null >/dev/null 2>&1 || true
 ) 9>"$prefix.lock"
-exec "$wine" "$@"
+exec "${wine[@]}" "$@"

@@ -8,16 +8,19 @@
 # folder or file it leads to, with no reparse point, and makes none
 # itself: the links that the Linux tests plant cannot be shown to the
 # program here.)
-# Usage: bash wine_cli_install_test.sh INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
+# Usage: bash wine_cli_install_test.sh ARCH INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
+#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
 set -u
-PROGRAM=$1
-GENERATOR=$2
-SRC=$3
-BUILD=$4
+ARCH=$1
+PROGRAM=$2
+GENERATOR=$3
+SRC=$4
+BUILD=$5
 TREE=$SRC/payload/demo
 PREFIX=$BUILD/wine/prefix
+WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
+[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
 WORK=$(mktemp -d "$BUILD/wine-cli.XXXXXX")
-WINE=(bash "$SRC/tests/windows/wine.sh" "$PREFIX")
 trap 'rm -rf "$WORK" "$ARDUINO"' EXIT
 . "$SRC/tests/scripts/checks.sh"
 . "$SRC/tests/scripts/demo_install_checks.sh"

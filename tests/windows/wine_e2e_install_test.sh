@@ -1,25 +1,31 @@
 # End to end under Wine: the Windows installer around the demo payload, in
-# the test run's Wine prefix with a sample Arduino at
-# C:\Program Files (x86)\Arduino, clicked through every page as a person
+# the test run's Wine prefix with a sample Arduino in the 32-bit Program Files
+# folder (C:\Program Files (x86)\Arduino under the 64-bit Wine, C:\Program
+# Files\Arduino under the 32-bit one), clicked through every page as a person
 # would. The folder search must propose that folder, and the install must
-# leave what the Linux end-to-end test expects. The driver page is passed with
-# whatever Wine answers: the driver installed, or its error shown and skipped.
+# leave what the Linux end-to-end test expects. The driver page is passed
+# with whatever the 64-bit Wine answers: the driver installed, or its error
+# shown and skipped; on 32-bit Windows the wizard installs the driver itself,
+# so there it must succeed and leave the INF among the system's.
 # Done once with a sample 1.6.7 and once with a sample 1.0.6.
 # Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_e2e_install_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
+# Usage: bash wine_e2e_install_test.sh ARCH INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
+#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
 set -u
-INSTALLER=$1
-GENERATOR=$2
-SRC=$3
-BUILD=$4
+ARCH=$1
+INSTALLER=$2
+GENERATOR=$3
+SRC=$4
+BUILD=$5
 TREE=$SRC/payload/demo
 PREFIX=$BUILD/wine/prefix
-WORK=$(mktemp -d "$BUILD/wine-e2e.XXXXXX")
 SCRIPTS=$SRC/tests/scripts
-WINE=(bash "$SRC/tests/windows/wine.sh" "$PREFIX")
+WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
+[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
+WORK=$(mktemp -d "$BUILD/wine-e2e.XXXXXX")
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      WINEPREFIX=$PREFIX /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
 . "$SCRIPTS/installer_gui.sh"
 . "$SCRIPTS/checks.sh"
 . "$SCRIPTS/demo_install_checks.sh"
@@ -30,9 +36,21 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
   exit 1
 }
 ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
+[ "$ARCH" = x64 ] || ARDUINO="$PREFIX/drive_c/Program Files/Arduino"
 
 # Wine starts slower than the Linux program.
 START_SECONDS=60
+DRIVER_SECONDS=2
+[ "$ARCH" = x64 ] || DRIVER_SECONDS=60
+
+# @returns the system's copies of the package's INF, one a line (Windows
+# names them oem*.inf, Wine keeps the package's name)
+driver_copies() {
+  local copy
+  for copy in "$PREFIX"/drive_c/windows/inf/*.inf; do
+    cmp -s "$copy" "$TREE/cdcacm.inf" && echo "$copy"
+  done
+}
 
 install_into_sample() {
   local release=$1
@@ -43,6 +61,8 @@ install_into_sample() {
   }
   plant_obsolete "$ARDUINO" "$release"
   cp -a "$ARDUINO/lib" "$WORK/lib-before"
+  # Each run meets a system without the driver, so its page offers it.
+  driver_copies | while read -r copy; do rm -f "$copy" "${copy%.inf}.pnf"; done
 
   start_installer "$HOME" "${WINE[@]}" "$INSTALLER" || {
     fail "$release: no window titled \"$TITLE\""
@@ -50,13 +70,17 @@ install_into_sample() {
   }
   wait_usable next 60 || fail "$release: \"Next\" on the welcome page never became usable"
   click next
-  # The driver page: install when offered; when Wine refuses, skip.
+  # The driver page: install when offered; when the 64-bit Wine refuses, skip.
   wait_usable skip 60 || fail "$release: the driver page offers no \"Skip Driver Install\""
   click next
-  sleep 2
-  if button_usable skip; then
+  # The page stays as it is while the install runs, and goes on when it
+  # succeeds; the 64-bit Wine refuses at once, the 32-bit one takes a while.
+  if ! wait_unusable skip "$DRIVER_SECONDS"; then
+    [ "$ARCH" = x64 ] || fail "$release: the driver installation failed on 32-bit Windows"
     echo "$release: the driver installation failed under Wine; skipping it"
     click skip
+  elif [ "$ARCH" = x86 ] && [ -z "$(driver_copies)" ]; then
+    fail "$release: no copy of cdcacm.inf in C:\\windows\\inf"
   fi
   for step in next next; do
     wait_usable "$step" 20 || fail "$release: \"$step\" never became usable"

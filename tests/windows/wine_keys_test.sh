@@ -22,7 +22,7 @@ INSTALLER_PID=
 . "$SRC/tests/windows/user_prefix.sh"
 trap '[ -n "$INSTALLER_PID" ] && kill -CONT "$INSTALLER_PID" 2>/dev/null &&
       kill "$INSTALLER_PID" 2>/dev/null
-      WINEPREFIX=$USER_PREFIX /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+      "${USER_WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
 
 make_user_prefix || exit 1
 ARDUINO=$PROFILE/Downloads/arduino-1.6.7

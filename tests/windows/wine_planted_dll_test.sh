@@ -21,10 +21,11 @@ TREE=$SRC/payload/demo
 PREFIX=$BUILD/wine/prefix-planted-dll
 WORK=$(mktemp -d "$BUILD/wine-planted.XXXXXX")
 SCRIPTS=$SRC/tests/scripts
-WINE=(bash "$SRC/tests/windows/wine.sh" "$PREFIX")
+WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
+[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      WINEPREFIX=$PREFIX /usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
 . "$SCRIPTS/installer_gui.sh"
 . "$SCRIPTS/checks.sh"
 

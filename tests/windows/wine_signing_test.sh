@@ -9,7 +9,7 @@ PROGRAM=$1
 SRC=$2
 BUILD=$3
 WORK=$(mktemp -d "$BUILD/signing.XXXXXX")
-WINE=(bash "$SRC/tests/windows/wine.sh" "$BUILD/wine/prefix")
+WINE=(bash "$SRC/tests/windows/wine.sh" x64 "$BUILD/wine/prefix")
 SIGN=("$SRC/scripts/sign-windows.sh")
 trap 'rm -rf "$WORK"' EXIT
 . "$SRC/tests/scripts/checks.sh"
