@@ -120,11 +120,8 @@ static int open_beneath(int root_fd, const char *folder) {
 int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
-  if (snprintf(path, sizeof path, "%s%s", root, folder) >= (int)sizeof path) {
-    set_error("Unable to open directory \"%s%s\": the path is longer than %d characters.", root,
-              folder, PATH_BUFFER_SIZE - 1);
+  if (folder_path(path, root, folder) != 0)
     return -1;
-  }
   if (held->fd >= 0 && strcmp(held->path, path) == 0)
     return 0;
   if (held->root_fd < 0 || strcmp(held->root, root) != 0) {

@@ -124,11 +124,8 @@ static int open_root(open_folder *held, const char *root) {
 int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
-  if (snprintf(path, sizeof path, "%s%s", root, folder) >= (int)sizeof path) {
-    set_error("Unable to open directory \"%s%s\": the path is longer than %d characters.", root,
-              folder, PATH_BUFFER_SIZE - 1);
+  if (folder_path(path, root, folder) != 0)
     return -1;
-  }
   if (open_root(held, root) != 0)
     return -1;
   // Keep the deepest held folder that the new one is in or below.

@@ -1,4 +1,4 @@
-// folder_below.cc -- the refusals of links below the Arduino folder, shared by the platform halves
+// folder_below.cc -- what both platform halves of folder_below share: paths, folder steps, refusals
 
 #include "install/folder_below.h"
 
@@ -24,6 +24,14 @@ int next_folder_step(const char *path, size_t *done, size_t root_len, folder_ste
     return 1;
   }
   return 0;
+}
+
+int folder_path(char *path, const char *root, const char *folder) {
+  if (snprintf(path, PATH_BUFFER_SIZE, "%s%s", root, folder) < PATH_BUFFER_SIZE)
+    return 0;
+  set_error("Unable to open directory \"%s%s\": the path is longer than %d characters.", root,
+            folder, PATH_BUFFER_SIZE - 1);
+  return -1;
 }
 
 int refuse_link(const char *rel) {

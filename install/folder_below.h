@@ -92,6 +92,10 @@ int next_folder_step(const char *path, size_t *done, size_t root_len, folder_ste
 // @returns -1
 int refuse_link(const char *rel);
 
+// Puts root + folder into `path`, a buffer of PATH_BUFFER_SIZE bytes.
+// @returns 0, or -1 if it does not fit (reason in last_error)
+int folder_path(char *path, const char *root, const char *folder);
+
 // Sets last_error to say that `rel` has other hard links and is left alone.
 // @returns -1
 int refuse_shared(const char *rel);

@@ -18,6 +18,16 @@ finish() {
   echo "all $* checks passed"
 }
 
+# expect_status WANT COMMAND [ARGS...]: runs COMMAND, its output in
+# $WORK/out, and records a failure unless it ends with status WANT.
+expect_status() {
+  local want=$1 got
+  shift
+  "$@" >"$WORK/out" 2>&1
+  got=$?
+  [ "$got" = "$want" ] || fail "$* ended with $got, want $want: $(tail -n 3 "$WORK/out")"
+}
+
 # wait_locked PATH [SECONDS]: waits (default 30 s) until a process holds a
 # lock on PATH (a file or a folder), read from /proc/locks: taking the lock to test it would
 # refuse an installer that tries at that moment.

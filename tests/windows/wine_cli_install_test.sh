@@ -33,13 +33,7 @@ ARDUINO="$PREFIX/drive_c/Pellixkit CLI Arduino"
 WINDOWS_DIR='C:\Pellixkit CLI Arduino'
 
 # run WANT ARGS...: runs the program, which must end with status WANT
-run() {
-  local want=$1 got
-  shift
-  "${WINE[@]}" "$PROGRAM" "$@" >"$WORK/out" 2>&1
-  got=$?
-  [ "$got" = "$want" ] || fail "$* ended with $got, want $want: $(tail -n 3 "$WORK/out")"
-}
+run() { expect_status "$1" "${WINE[@]}" "$PROGRAM" "${@:2}"; }
 
 for release in 1.0.6 1.6.7; do
   rm -rf "$ARDUINO" "$WORK/lib-before"

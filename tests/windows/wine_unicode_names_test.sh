@@ -19,13 +19,7 @@ trap 'rm -rf "$WORK" "$USER_PREFIX/drive_c/张伟" "$USER_PREFIX/drive_c/Ωmega 
 make_user_prefix || exit 1
 
 # run WANT ARGS...: runs the program, which must end with status WANT
-run() {
-  local want=$1 got
-  shift
-  "${USER_WINE[@]}" "$PROGRAM" "$@" >"$WORK/out" 2>&1
-  got=$?
-  [ "$got" = "$want" ] || fail "$* ended with $got, want $want: $(tail -n 3 "$WORK/out")"
-}
+run() { expect_status "$1" "${USER_WINE[@]}" "$PROGRAM" "${@:2}"; }
 
 # folder (below C:\), release, driver option
 while IFS='|' read -r folder release driver; do
