@@ -28,16 +28,22 @@ expect_status() {
   [ "$got" = "$want" ] || fail "$* ended with $got, want $want: $(tail -n 3 "$WORK/out")"
 }
 
-# wait_locked PATH [SECONDS]: waits (default 30 s) until a process holds a
-# lock on PATH (a file or a folder), read from /proc/locks: taking the lock to test it would
-# refuse an installer that tries at that moment.
-# @returns 1 if none did in time
+# is_locked PATH: whether a process holds a lock on PATH (a file or a
+# folder), read from /proc/locks: taking the lock to test it would refuse
+# an installer that tries at that moment.
+is_locked() {
+  local inode
+  inode=$(stat -c %i "$1" 2>/dev/null) &&
+    awk -v i="$inode" '{ n = split($6, p, ":") } p[n] == i { found = 1 } END { exit !found }' \
+      /proc/locks
+}
+
+# wait_locked PATH [SECONDS]: waits (default 30 s) until is_locked PATH.
+# @returns 1 if no lock came in time
 wait_locked() {
-  local inode _
+  local _
   for _ in $(seq $((${2:-30} * 100))); do
-    inode=$(stat -c %i "$1" 2>/dev/null) &&
-      awk -v i="$inode" '{ n = split($6, p, ":") } p[n] == i { found = 1 } END { exit !found }' \
-        /proc/locks && return 0
+    is_locked "$1" && return 0
     sleep 0.01
   done
   return 1

@@ -247,40 +247,31 @@ done_with_keys() {
   }
 }
 
-# On the copy page: Enter on "Install"; once the run holds the folder's
-# lock, freezes the installer, and if the version marker (written last) is
-# not there yet, sends Escape and a close request and lets the run go on:
-# the installer handles both before the run's end. The installer must then
-# still be there when the marker comes.
-# @returns 0 if the run outlived them; 1 if it ended before the freeze (the
-# caller tries again with the folder as it was); 2, saying why, if the
-# installer ended or the marker never came
+# On the copy page: with the installer frozen, Enter on "Install", Escape
+# and a close request, then lets it go on: it reads the three together,
+# starts the run on the first and meets the other two while the run works,
+# before its first slice. The installer must then still be there when the
+# version marker (written last) comes.
+# @returns 0 if the run outlived them; 1, saying why, if the installer
+# ended or the marker never came
 close_during_run() {
   local arduino=$1
   wait_usable install 20 || {
     echo "\"Install\" never became usable"
-    return 2
-  }
-  press Return
-  wait_file "$arduino/lib/pellixkit-install.lock" 20 || {
-    echo "the run never took the folder's lock"
-    return 2
+    return 1
   }
   kill -STOP "$INSTALLER_PID"
-  if [ -e "$arduino/lib/pellixkit.txt" ]; then
-    kill -CONT "$INSTALLER_PID"
-    return 1
-  fi
+  press Return
   press Escape
   close_request
   kill -CONT "$INSTALLER_PID"
   wait_file "$arduino/lib/pellixkit.txt" 60 || {
     echo "the version marker never appeared"
-    return 2
+    return 1
   }
   sleep 1
   kill -0 "$INSTALLER_PID" 2>/dev/null || {
     echo "the installer ended during its run"
-    return 2
+    return 1
   }
 }

@@ -22,27 +22,16 @@ check_escape_on_folder_page() {
   diff -r "$WORK/lib-before" "$ARDUINO/lib" >/dev/null || fail "Escape on the folder page changed lib/"
 }
 
-# Tried until the requests come before the run's end (the installer is
-# frozen in between, so one try nearly always does). Jars of a real
-# release's size make the run last.
+# Jars of a real release's size, so the run does not end in its first slice.
 check_close_during_run() {
-  local attempt result jar
-  for attempt in 1 2 3 4 5; do
-    fresh_sample --real-size-jars
-    start
-    walk_with_keys 4 || fail "could not reach the copy page with Enter"
-    close_during_run "$ARDUINO"
-    result=$?
-    [ "$result" = 1 ] || break
-    echo "the run ended before the installer was frozen; again"
-    press Return
-    wait_exit 20
-    INSTALLER_PID=
-  done
-  if [ "$result" != 0 ]; then
-    fail "Escape and a close request during the run: not tested or failed (see above)"
+  local jar
+  fresh_sample --real-size-jars
+  start
+  walk_with_keys 4 || fail "could not reach the copy page with Enter"
+  close_during_run "$ARDUINO" || {
+    fail "Escape and a close request during the run (see above)"
     return
-  fi
+  }
   done_with_keys || fail "after the close request: Enter on \"Done\" did not end it"
   for jar in pde.jar arduino-core.jar; do
     unzip -tq "$ARDUINO/lib/$jar" >/dev/null || fail "lib/$jar is broken after the close request"
