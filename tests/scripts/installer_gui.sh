@@ -247,22 +247,42 @@ done_with_keys() {
   }
 }
 
-# On the copy page: with the installer frozen, Enter on "Install", Escape
-# and a close request, then lets it go on: it reads the three together,
-# starts the run on the first and meets the other two while the run works,
-# before its first slice. The installer must then still be there when the
-# version marker (written last) comes.
+# On the copy page: with the installer frozen, Enter on "Install" and
+# Escape, then a close request, then lets it go on. FLTK on X reads the
+# three together, starts the run on the first and meets the other two while
+# the run works, before its first slice. Windows (and so Wine) takes a
+# posted close before waiting input: with CLOSE_AFTER_START set, the close
+# request is sent only once the run has written a file, the installer
+# frozen again. The installer must then still be there when the version
+# marker (written last) comes.
 # @returns 0 if the run outlived them; 1, saying why, if the installer
-# ended or the marker never came
+# ended, the run ended before the close request or the marker never came
 close_during_run() {
-  local arduino=$1
+  local arduino=$1 stamp written=
   wait_usable install 20 || {
     echo "\"Install\" never became usable"
     return 1
   }
+  stamp=$(mktemp)
   kill -STOP "$INSTALLER_PID"
   press Return
   press Escape
+  if [ -n "${CLOSE_AFTER_START:-}" ]; then
+    kill -CONT "$INSTALLER_PID"
+    for _ in $(seq 2000); do
+      written=$(find "$arduino" -type f -newer "$stamp" -print -quit)
+      [ -n "$written" ] && break
+      sleep 0.01
+    done
+    kill -STOP "$INSTALLER_PID"
+    if [ -z "$written" ] || [ -e "$arduino/lib/pellixkit.txt" ]; then
+      kill -CONT "$INSTALLER_PID"
+      rm -f "$stamp"
+      echo "the run wrote no file, or ended before the close request"
+      return 1
+    fi
+  fi
+  rm -f "$stamp"
   close_request
   kill -CONT "$INSTALLER_PID"
   wait_file "$arduino/lib/pellixkit.txt" 60 || {

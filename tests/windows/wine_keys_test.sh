@@ -61,7 +61,8 @@ cmp -s "$DRIVER_COPY" "$TREE/cdcacm.inf" || fail "the driver was not installed"
 [ -z "$(find "$PROFILE" -name cdcacm.inf)" ] || fail "the driver package was left in José's profile"
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
-check_close_during_run
+# Windows takes a posted close before waiting input (installer_gui.sh).
+CLOSE_AFTER_START=1 check_close_during_run
 rm -rf "$ARDUINO"
 
 finish Wine installer keys
