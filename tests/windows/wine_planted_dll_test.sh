@@ -81,7 +81,10 @@ package_in_temp() {
     \( -iname 'cdcacm.*' -o -iname 'pellixkit-driver-*' \) 2>/dev/null
 }
 
-ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
+# The 32-bit Program Files folder, where the folder search looks first.
+PROGRAM_FILES='Program Files (x86)'
+[ "$ARCH" = x64 ] || PROGRAM_FILES='Program Files'
+ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
 rm -rf "$ARDUINO"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
   fail "make_sample_arduino failed"
@@ -126,7 +129,7 @@ ran=$(markers)
   fail "--version failed: $(cat "$WORK/out")"
 ran=$(markers)
 [ -z "$ran" ] || fail "pellixkit-install.exe --version loaded a planted DLL: $ran"
-"${WINE[@]}" "$DOWNLOADS/pellixkit-install.exe" --dir='C:\Program Files (x86)\Arduino' --driver \
+"${WINE[@]}" "$DOWNLOADS/pellixkit-install.exe" --dir="C:\\$PROGRAM_FILES\\Arduino" --driver \
   >"$WORK/out" 2>&1 || fail "the install failed: $(tail -n 3 "$WORK/out")"
 [ -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the install wrote no version marker"
 ran=$(markers)
