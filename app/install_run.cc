@@ -25,7 +25,8 @@
 
 static const double FINISH_DELAY = 0.0001;
 static const double FAILURE_DELAY = 0.1;
-static const double SLICE_SECONDS = 0.01;
+
+double install_slice_seconds = 0.01;
 
 static void show_progress(int handled) {
   state.copy_progress->value((float)handled);
@@ -54,7 +55,7 @@ void on_install(Fl_Widget *, void *) {
 }
 
 void install_step(void *) {
-  int result = install_steps(state.arduino_dir, SLICE_SECONDS);
+  int result = install_steps(state.arduino_dir, install_slice_seconds);
   // The entry that failed, or the last one handled.
   int shown = result < 0 ? state.install_index : state.install_index - 1;
   const char *name = payload.names[shown];

@@ -18,6 +18,10 @@ void on_install(Fl_Widget *, void *);
 // the run idle half of its time.
 void install_step(void *);
 
+// The length of install_step's slice, in seconds (0.01). At 0 every slice
+// handles one entry, or one jar rewrite, so each step of the bar is drawn.
+extern double install_slice_seconds;
+
 // Timer after the last entry: releases the folder and moves on to the finished page.
 void install_finish(void *);
 

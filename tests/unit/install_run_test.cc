@@ -139,21 +139,22 @@ TEST_F(InstallRunTest, CompleteRunMovesToTheFinishedPageAndResetsTheBar) {
   EXPECT_STREQ(state.copy_file_box->label(), "loose.png");
 }
 
-// The run goes in slices of about 10 ms, and the window redraws after each:
-// a run of 64 MiB takes several, so the bar is seen between empty and full.
-TEST_F(InstallRunTest, TheBarIsDrawnWhileTheRunGoesOn) {
-  snprintf(state.version_prefix, sizeof state.version_prefix, "1.6.7");
-  state.version_prefix_len = 5;
+// The window redraws between two slices of the run: with a slice of one
+// entry, the bar is drawn at every step between empty and full.
+TEST_F(InstallRunTest, TheBarIsDrawnAtEveryStepOfTheRun) {
+  window_->wait_for_expose();
+  install_slice_seconds = 0;
   std::vector<FixtureEntry> entries;
-  for (int i = 0; i < 128; i++)
-    entries.push_back({"1.6.7/big/F" + std::to_string(i) + ".java", std::string(512 * 1024, 'j')});
+  for (int i = 0; i < 16; i++)
+    entries.push_back({"pictures/p" + std::to_string(i) + ".png", "png"});
   run(entries);
+  install_slice_seconds = 0.01;
   ASSERT_EQ(state.wizard->value(), finished_page_) << get_last_error();
   std::set<float> between;
   for (float value : progress_->drawn)
-    if (value > 0 && value < 128)
+    if (value > 0 && value < 16)
       between.insert(value);
-  EXPECT_GE(between.size(), 1u);
+  EXPECT_EQ(between.size(), 15u);
 }
 
 TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {

@@ -1,8 +1,10 @@
-# The i386 Wine's fault shim is needed and works: fault_probe.exe takes two
-# access violations and handles them. With the shim it ends as on Windows,
-# with 0 and "handled"; without it qemu's trap number of -1 makes Wine take
-# the fault for something else, and the program ends on an unhandled
-# exception.
+# The i386 Wine's fault shim works: fault_probe.exe takes two access
+# violations and handles them, and with the shim it ends as on Windows, with
+# 0 and "handled". Without the shim the result depends on the machine's
+# qemu: one that leaves the trap number at -1 makes Wine take the fault for
+# something else and end the program, a newer one handles it. That run is
+# reported, not judged: the shim is kept for the older qemu and changes
+# nothing where the trap number is right.
 # Usage: bash wine32_fault_shim_test.sh FAULT_PROBE_EXE SOURCE_DIR BUILD_DIR
 set -u
 PROBE=$1
@@ -23,8 +25,9 @@ run on
 [ "$STATUS" = 0 ] && grep -q '^handled' <<<"$OUT" ||
   fail "with the shim the probe ended with $STATUS: $OUT"
 run off
-# Wine ends a program on an unhandled exception with the low byte of its
-# code: 0x1d of STATUS_ILLEGAL_INSTRUCTION, what a fault of trap -1 becomes.
-[ "$STATUS" = 29 ] && grep -q 'unexpected trap -1' <<<"$OUT" && ! grep -q '^handled' <<<"$OUT" ||
-  fail "without the shim the probe ended with $STATUS (\"$OUT\"), want 29 after an unexpected trap -1: is the shim still needed?"
+if [ "$STATUS" = 0 ] && grep -q '^handled' <<<"$OUT"; then
+  echo "note: this machine's qemu handles the faults without the shim too"
+else
+  echo "note: without the shim the probe ended with $STATUS: the shim is needed here"
+fi
 finish i386 Wine fault shim
