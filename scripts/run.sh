@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the installer around the demo payload and runs it. A sample
 # Arduino 1.6.7 is laid out in a demo home folder inside the build tree,
-# where the installer's folder search finds it; the user's own folders are
-# never touched. Arguments are passed to the installer.
+# where the installer's folder search finds it, beside a simulated Windows
+# system whose setup services install the driver; the user's own folders
+# and system are never touched. Arguments are passed to the installer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -32,11 +33,13 @@ fi
 
 home="$top/build/demo-home"
 arduino="$home/Downloads/arduino-1.6.7"
-rm -rf "$arduino"
-mkdir -p "$home/Documents" "$home/Downloads"
+windows="$home/windows"
+rm -rf "$arduino" "$windows"
+mkdir -p "$home/Documents" "$home/Downloads" "$windows/inf"
 python3 "$top/tools/make_sample_arduino.py" "$top/payload/demo" 1.6.7 "$arduino"
 echo "Sample Arduino 1.6.7: $arduino"
+echo "Simulated Windows, without the driver: $windows"
 
 # The X authority file is found through HOME unless named; keep the user's.
 export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
-HOME="$home" exec "$top/build/pellixkit-installer" "$@"
+HOME="$home" PELLIXKIT_SIMULATED_WINDOWS="$windows" exec "$top/build/pellixkit-installer" "$@"
