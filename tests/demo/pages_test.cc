@@ -144,10 +144,12 @@ protected:
 
   static void TearDownTestSuite() { remove_tree(home_); }
 
-  // Lets the window map and draw what changed.
+  // Waits for the window to be mapped, handles what is pending and draws
+  // what changed.
   static void settle() {
-    for (int i = 0; i < 10; i++)
-      Fl::wait(0.01);
+    state.main_window->wait_for_expose();
+    Fl::check();
+    Fl::flush();
   }
 
   static Fl_Widget *widget(int page, int child) {

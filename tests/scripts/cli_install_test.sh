@@ -70,8 +70,9 @@ wizard_install() {
     click "$step"
   done
   wait_usable next || fail "wizard: the libraries page's \"Next\" never became usable"
+  # The clicks reach the window in order, and a page changes within its
+  # button's callback: "None" lands on the libraries page.
   if [ "$2" = none ]; then
-    sleep 0.5
     click none
   fi
   click next

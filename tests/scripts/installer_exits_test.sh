@@ -41,9 +41,22 @@ start_to_driver_page() {
   [ "$(temp_folders)" = 1 ] || fail "no private temporary folder while the installer runs"
 }
 
-# Picks the path menu item `$1` steps below (Down) or above (Up) the chosen one.
+# The visible windows without a name: a pop-up menu is one of them.
+unnamed_windows() {
+  xdotool search --onlyvisible --name '^$' 2>/dev/null | wc -l
+}
+
+# Picks the path menu item `$1` steps below (Down) or above (Up) the chosen
+# one, once the menu is open.
 choose_path_item() {
-  click path_menu && sleep 0.3 && xdotool key "$1" Return
+  local before _
+  before=$(unnamed_windows)
+  click path_menu || return 1
+  for _ in $(seq 100); do
+    [ "$(unnamed_windows)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  xdotool key "$1" Return
 }
 
 # The region between the failure text's place and the buttons, with the footer rule.
@@ -67,9 +80,14 @@ if start_to_driver_page; then
   wait_usable cancel 20 || fail "\"Cancel\" never became usable after the failure"
   # A full repaint, as after the window was covered.
   xdotool windowunmap --sync "$WINDOW" windowmap --sync "$WINDOW"
-  sleep 0.3
-  footer_region "$WORK/after.png"
-  differing=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1)
+  # The repaint comes when the installer gets to it: looked at until it
+  # matches, for up to 10 s.
+  for _ in $(seq 100); do
+    footer_region "$WORK/after.png"
+    differing=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1)
+    [ "$differing" = 0 ] && break
+    sleep 0.1
+  done
   [ "$differing" = 0 ] || fail "the failure text changed $differing pixels around the footer rule"
   for button in back install; do
     button_usable "$button" && fail "\"$button\" shows a black label after the failure"

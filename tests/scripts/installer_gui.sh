@@ -17,6 +17,9 @@
 #   wait_file PATH [SECONDS]         until the file exists
 #   wait_exit [SECONDS]              until the installer ends; sets EXIT_STATUS
 #   install_and_close MARKER         "Install", the version marker, "Done", the end
+#   region_sum CROP                  the pixels of a region, once drawn
+#   wait_region_change CROP SUM [SECONDS]
+#                                    until the region differs from SUM
 #   walk_with_keys PAGES             Enter on the first PAGES pages (of welcome,
 #                                    driver, folder, libraries)
 #   finish_with_keys MARKER          Enter on "Install", the marker, then
@@ -188,12 +191,41 @@ install_and_close() {
   }
 }
 
+# The window's pixels in the region CROP (WxH+X+Y), as a sum, once two
+# looks 0.05 s apart agree: a drawing under way is not taken for a page.
+region_sum() {
+  local sum last= _
+  for _ in $(seq 100); do
+    sum=$(import -window "$WINDOW" -crop "$1" rgb:- 2>/dev/null | cksum)
+    [ "$sum" = "$last" ] && break
+    last=$sum
+    sleep 0.05
+  done
+  echo "$sum"
+}
+
+# wait_region_change CROP SUM [SECONDS]: until the region's pixels differ from SUM
+wait_region_change() {
+  local i
+  for i in $(seq $((${3:-20} * 10))); do
+    [ "$(region_sum "$1")" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The page above the button row, and its title.
+PAGE_AREA=500x300+0+0
+TITLE_AREA=390x56+0+0
+
 # Presses Enter on each of the first $1 pages from the welcome page on, once
-# its "Next" is usable. When the driver page's "Next" (install the driver)
-# fails, Tab and Space take "Skip Driver Install", as a user of the keys would.
-# @returns 1 naming the page where "Next" stayed unusable
+# its "Next" is usable, and waits for what the key changed before it looks
+# again. When the driver page's "Next" (install the driver) fails, the page
+# stays with the failure: Tab and Space take "Skip Driver Install", as a
+# user of the keys would.
+# @returns 1 naming the page where "Next" stayed unusable or Enter did nothing
 walk_with_keys() {
-  local page
+  local page page_sum title_sum
   for page in welcome driver folder libraries; do
     [ "$1" -gt 0 ] || return 0
     set -- $(($1 - 1))
@@ -201,13 +233,20 @@ walk_with_keys() {
       echo "\"Next\" never became usable on the $page page"
       return 1
     }
+    page_sum=$(region_sum "$PAGE_AREA")
+    title_sum=$(region_sum "$TITLE_AREA")
     press Return
-    # The page changes before the next look at its buttons.
-    sleep 1
-    if [ "$page" = driver ] && button_usable skip; then
+    wait_region_change "$PAGE_AREA" "$page_sum" 60 || {
+      echo "Enter on the $page page changed nothing"
+      return 1
+    }
+    if [ "$page" = driver ] && [ "$(region_sum "$TITLE_AREA")" = "$title_sum" ]; then
       echo "the driver was not installed; skipped with Tab and Space"
       press Tab space
-      sleep 1
+      wait_region_change "$TITLE_AREA" "$title_sum" 20 || {
+        echo "Tab and Space did not skip the driver"
+        return 1
+      }
     fi
   done
 }
@@ -289,7 +328,9 @@ close_during_run() {
     echo "the version marker never appeared"
     return 1
   }
-  sleep 1
+  # The run's end shows "Done"; an installer that took the close request
+  # ends instead.
+  wait_usable done 20 || true
   kill -0 "$INSTALLER_PID" 2>/dev/null || {
     echo "the installer ended during its run"
     return 1
