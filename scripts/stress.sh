@@ -5,14 +5,16 @@
 #
 #   scripts/stress.sh [N] [BUILD_DIR] [REGEX]
 #
-# N rounds (default 20) of the CTest tests whose names match REGEX (default:
-# the GUI tests and those that drive the real programs) in BUILD_DIR
-# (default build/, built first), each round under its own Xvfb.
+# N rounds (default 20) of the CTest tests whose names match REGEX in
+# BUILD_DIR (default build/, built first), each round under its own Xvfb.
+# The default takes the tests that draw the pages and the script tests that
+# drive the real window or race two programs; the long end-to-end installs
+# walk the window with the same helpers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-20}
 build=${2:-$top/build}
-regex=${3:-'^(InstallRunTest|PagesTest|DriverPageTest|FolderPageTest|LibraryPageTest|InstallFaultsTest|KilledInstallTest)\.|_test$'}
+regex=${3:-'^(InstallRunTest|PagesTest|DriverPageTest|FolderPageTest|LibraryPageTest|KilledInstallTest)\.|^(installer_window|installer_exits|installer_keys|two_installers|kill_install)_test$'}
 
 "$top/scripts/build.sh" "$build" >/dev/null
 
