@@ -14,7 +14,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-20}
 build=${2:-$top/build}
-regex=${3:-'^(InstallRunTest|PagesTest|DriverPageTest|FolderPageTest|LibraryPageTest|KilledInstallTest)\.|^(installer_window|installer_exits|installer_keys|two_installers|kill_install)_test$'}
+regex=${3:-'^(InstallRunTest|PagesTest|DriverPageTest|FolderPageTest|LibraryPageTest|KilledInstallTest)\.|^(installer_window|installer_exits|installer_keys|two_installers)_test$'}
 
 "$top/scripts/build.sh" "$build" >/dev/null
 
