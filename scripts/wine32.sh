@@ -49,24 +49,34 @@ unusable() {
   exit 77
 }
 
-# Registers qemu-i386 for i386 programs unless an entry is there. The F flag
-# opens the interpreter now, so that it runs inside the root, which has no
-# qemu. binfmt_misc is mounted in a namespace of this call only.
-register_binfmt() {
-  local entry=/proc/sys/fs/binfmt_misc/qemu-i386
+# Makes qemu-i386 run i386 programs in the mount namespace it runs in:
+# mounts binfmt_misc there unless it is, and registers qemu-i386 unless an
+# entry is there. Some kernels give each mount of binfmt_misc entries of its
+# own, which end with the namespace, so every namespace that starts i386
+# programs runs this first. The F flag opens the interpreter now, so that it
+# runs inside the root, which has no qemu. Ends 2, 3 or 4 where it cannot.
+binfmt_script="
+  [ -e /proc/sys/fs/binfmt_misc/register ] ||
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null || exit 2
+  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] ||
+    printf '%s' ':qemu-i386:M::$binfmt_magic:$binfmt_mask:/usr/bin/qemu-i386-static:F' \\
+      >/proc/sys/fs/binfmt_misc/register 2>/dev/null || exit 3
+  grep -qx 'flags: .*F.*' /proc/sys/fs/binfmt_misc/qemu-i386 &&
+    grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 || exit 4
+"
+
+# Whether i386 programs start in a namespace of their own: qemu registered,
+# and with a root, its /bin/true run.
+check_binfmt() {
   [ -x /usr/bin/qemu-i386-static ] || unusable "qemu-user-static is not installed"
-  unshare -m bash -c "
-    [ -e /proc/sys/fs/binfmt_misc/register ] ||
-      mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null || exit 2
-    [ -e $entry ] ||
-      printf '%s' ':qemu-i386:M::$binfmt_magic:$binfmt_mask:/usr/bin/qemu-i386-static:F' \
-        >/proc/sys/fs/binfmt_misc/register || exit 3
-    grep -qx 'flags: .*F.*' $entry && grep -qx enabled $entry || exit 4
-  " || case $? in
+  unshare -m bash -c "$binfmt_script"'
+    [ -z "$1" ] || chroot "$1" /bin/true 2>/dev/null || exit 5' check_binfmt "${1:-}" ||
+    case $? in
     2) unusable "binfmt_misc cannot be mounted here" ;;
     3) unusable "registering qemu-i386 with binfmt_misc was refused" ;;
-    *) unusable "binfmt_misc's qemu-i386 entry is disabled or lacks the F flag" ;;
-  esac
+    4) unusable "binfmt_misc's qemu-i386 entry is disabled or lacks the F flag" ;;
+    *) unusable "i386 programs do not start through qemu-i386" ;;
+    esac
 }
 
 # @returns the host's Debian mirror for the suite, as apt is configured
@@ -83,7 +93,7 @@ mirror() {
 # replaces the one before (exec), so that COMMAND keeps the caller's process:
 # a signal to it reaches the Windows program.
 #   [SHARED=...] exec unshare -m --propagation private bash -c "$in_root" in_root DIR COMMAND...
-in_root='
+in_root=$binfmt_script'
   set -e
   dir=$1
   shift
@@ -105,8 +115,8 @@ make_root() {
   echo "Making the i386 Wine in $root (once per machine; about 6 minutes)"
   # In a mount namespace of its own, so that the mounts debootstrap makes in
   # the root cannot outlive it.
-  unshare -m --propagation private \
-    debootstrap --arch=i386 --variant=minbase "$suite" "$tmp" "$(mirror)" >"$tmp.log" 2>&1 ||
+  unshare -m --propagation private bash -c "$binfmt_script"'exec debootstrap "$@"' debootstrap \
+    --arch=i386 --variant=minbase "$suite" "$tmp" "$(mirror)" >"$tmp.log" 2>&1 ||
     unusable "debootstrap failed, see $tmp.log"
   unshare -m --propagation private bash -c "$in_root" in_root "$tmp" \
     env DEBIAN_FRONTEND=noninteractive PATH=/usr/sbin:/usr/bin:/sbin:/bin \
@@ -122,7 +132,7 @@ make_root() {
 setup() {
   [ "$(id -u)" -eq 0 ] || unusable "they need root (mounts, chroot, binfmt_misc)"
   "$top/scripts/setup.sh" --wine32
-  register_binfmt
+  check_binfmt
   mkdir -p "$cache"
   (
     flock 9
@@ -134,8 +144,7 @@ setup() {
 check() {
   [ "$(id -u)" -eq 0 ] || unusable "they need root (mounts, chroot, binfmt_misc)"
   [ -d "$root" ] || unusable "no i386 Wine in $root (scripts/wine32.sh setup makes it)"
-  register_binfmt
-  chroot "$root" /bin/true 2>/dev/null || unusable "i386 programs do not start through qemu-i386"
+  check_binfmt "$root"
 }
 
 # Runs one of the root's Wine programs with the caller's environment, in
