@@ -1,6 +1,7 @@
 # Under Wine: DLLs planted beside the Windows programs never run. Probe DLLs
 # named after the DLLs an installer could take from its own folder (newdev,
-# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32), each leaving a marker from
+# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32, and shcore, which FLTK loads
+# by name for the display's scale), each leaving a marker from
 # DllMain, lie beside both programs in a Downloads folder, and Wine is told
 # to prefer them, as Windows does for DLLs that are no KnownDLLs. Neither
 # `pellixkit-install.exe --version`, an install with the driver step, nor
@@ -37,7 +38,7 @@ x86) CC=i686-w64-mingw32-gcc ;;
   exit 1
   ;;
 esac
-PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32)
+PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32 shcore)
 
 "${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
   echo "FAIL: no Wine prefix"
