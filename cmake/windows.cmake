@@ -29,18 +29,19 @@ target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-syst
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
-  setupapi shell32 advapi32 comdlg32 ole32 uuid gdi32 ws2_32)
+  setupapi shell32 advapi32 ole32 uuid gdi32 ws2_32)
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)
 
 # pellixkit_system_dlls_only(TARGET): the Windows executable TARGET loads
 # DLLs from the system folder only: its search is restricted before anything
 # else runs, FLTK's one comctl32 function is taken from user32, and its
-# print spooler functions from the system's winspool.drv when called.
+# print spooler and dialog functions from the system's winspool.drv and
+# comdlg32.dll when called.
 function(pellixkit_system_dlls_only target)
   target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/app/windows/dll_search.cc"
                                    "${CMAKE_SOURCE_DIR}/app/windows/track_mouse_event.cc"
-                                   "${CMAKE_SOURCE_DIR}/app/windows/print_spooler.cc")
+                                   "${CMAKE_SOURCE_DIR}/app/windows/system_dialogs.cc")
 endfunction()
 
 # pellixkit_windows_program(TARGET ICON_PNG DESCRIPTION MANIFEST WINDOW|CONSOLE):
