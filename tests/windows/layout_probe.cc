@@ -1,5 +1,4 @@
-// layout_probe.cc -- the wizard, built and shown as the installer does, measuring every label at
-// the display's scale
+// layout_probe.cc -- the wizard as the installer shows it, each label measured at its scale
 //
 // Shows the window, then walks the six pages, the help window and the copy
 // page after a failed run, and measures each widget's label with FLTK's own
@@ -8,13 +7,12 @@
 // wraps it, is no larger than the widget's label area: the widget less its
 // frame, the return arrow of a default button or the mark of a round
 // button; a text that runs on below a widget without a box must end above
-// the rule over the buttons. Prints one line a label, "fits" or "CUT", then the window's client
-// size in pixels and the scale. A widget made too small on purpose checks
-// that the measure sees a cut text.
+// the rule over the buttons. Prints one line a label, "fits" or "CUT", then
+// the window's client size in pixels and the scale. A button made too
+// narrow on purpose checks that the measure sees a cut text.
 // Exit status: 0 when every label fits and the control is cut, 1 if not.
 
 #include <stdio.h>
-#include <string.h>
 #include <windows.h>
 
 #include <FL/Fl.H>
@@ -38,12 +36,11 @@
 // The top of the rule above the buttons, on every page and in the help window.
 static const int FOOTER_RULE_Y = 312;
 
-// The rectangle FLTK draws `widget`'s label in, in FLTK units: the
+// The size of the area FLTK draws `widget`'s label in, in FLTK units: the
 // widget less its frame, less the arrow of a default button or the mark
 // of a round or check button before the label.
-static void label_area(Fl_Widget *widget, int *x, int *w, int *h) {
+static void label_area(Fl_Widget *widget, int *w, int *h) {
   int dx = Fl::box_dx(widget->box());
-  *x = widget->x() + dx;
   *w = widget->w() - Fl::box_dw(widget->box());
   *h = widget->h() - Fl::box_dh(widget->box());
   if (dynamic_cast<Fl_Return_Button *>(widget)) {
@@ -52,7 +49,6 @@ static void label_area(Fl_Widget *widget, int *x, int *w, int *h) {
   } else if (Fl_Light_Button *light = dynamic_cast<Fl_Light_Button *>(widget)) {
     int mark = light->labelsize() > 25 ? 25 : light->labelsize();
     int before = dx + 2 + mark + 2;
-    *x = widget->x() + before;
     *w = widget->w() - before - dx;
   }
   // A widget that draws no box lets its top-aligned text run on below it,
@@ -66,8 +62,8 @@ static int cut_count;
 // Measures `widget`'s label as FLTK draws it; prints the verdict.
 // @returns 1 if it fits, 0 if it is cut
 static int label_fits(const char *where, Fl_Widget *widget) {
-  int x, w, h;
-  label_area(widget, &x, &w, &h);
+  int w, h;
+  label_area(widget, &w, &h);
   int wrap_width = 0;
   if (widget->align() & FL_ALIGN_WRAP) {
     // FLTK wraps a left- or right-aligned text 3 units in from each side.

@@ -5,15 +5,17 @@
 # measured by FLTK in the running wizard at that scale (layout_probe.exe,
 # which also shows that its measure catches a cut text).
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
-# Usage: bash wine_scale_test.sh INSTALLER_EXE PROBE_EXE SOURCE_DIR BUILD_DIR
+# Usage: bash wine_scale_test.sh x64|x86 INSTALLER_EXE PROBE_EXE SOURCE_DIR BUILD_DIR
 set -u
-INSTALLER=$1
-PROBE=$2
-SRC=$3
-BUILD=$4
+ARCH=$1
+INSTALLER=$2
+PROBE=$3
+SRC=$4
+BUILD=$5
 PREFIX=$BUILD/wine/prefix-scale
+WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
+[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
 WORK=$(mktemp -d "$BUILD/wine-scale.XXXXXX")
-WINE=(bash "$SRC/tests/windows/wine.sh" x64 "$PREFIX")
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
       "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -57,4 +59,4 @@ $(grep -v ': fits$' "$WORK/probe")"
     fail "$percent %: the probe's window is not $want pixels: $(grep '^window:' "$WORK/probe")"
   grep -c ': fits$' "$WORK/probe" | sed "s/^/$percent %: labels that fit: /"
 done
-finish "Wine display scale"
+finish "Wine display scale ($ARCH)"
