@@ -18,9 +18,8 @@ add_library(pellixkit_windows_libraries INTERFACE)
 # their warnings are theirs, as with the Linux packages.
 target_include_directories(pellixkit_windows_libraries SYSTEM INTERFACE "${deps}/include"
                                                                          "${deps}/include/FL/images")
-# FLTK 1.3's headers test WIN32, which strict C++17 does not predefine;
 # libzip's header imports its functions from a DLL unless told it is static.
-target_compile_definitions(pellixkit_windows_libraries INTERFACE WIN32 ZIP_STATIC)
+target_compile_definitions(pellixkit_windows_libraries INTERFACE ZIP_STATIC)
 # The prefix's headers are named by their path here, not by wherever the
 # cache link leads (GCC would take the real path of a system header folder
 # when that is shorter), and that path becomes "deps": the debug information
@@ -30,16 +29,19 @@ target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-syst
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
-  setupapi shell32 advapi32 comdlg32 ole32 uuid gdi32 ws2_32)
+  setupapi shell32 advapi32 ole32 uuid gdi32 ws2_32)
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)
 
 # pellixkit_system_dlls_only(TARGET): the Windows executable TARGET loads
 # DLLs from the system folder only: its search is restricted before anything
-# else runs, and FLTK's one comctl32 function is taken from user32.
+# else runs, FLTK's one comctl32 function is taken from user32, and its
+# print spooler and dialog functions from the system's winspool.drv and
+# comdlg32.dll when called.
 function(pellixkit_system_dlls_only target)
   target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/app/windows/dll_search.cc"
-                                   "${CMAKE_SOURCE_DIR}/app/windows/track_mouse_event.cc")
+                                   "${CMAKE_SOURCE_DIR}/app/windows/track_mouse_event.cc"
+                                   "${CMAKE_SOURCE_DIR}/app/windows/system_dialogs.cc")
 endfunction()
 
 # pellixkit_windows_program(TARGET ICON_PNG DESCRIPTION MANIFEST WINDOW|CONSOLE):

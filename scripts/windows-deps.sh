@@ -22,7 +22,7 @@ esac
 
 # name|version|archive|where upstream publishes it
 archives=(
-  "FLTK|1.3.9|fltk-1.3.9-source.tar.gz|https://www.fltk.org/software.php (tag release-1.3.9)"
+  "FLTK|1.4.5|fltk-1.4.5-source.tar.gz|https://www.fltk.org/software.php (tag release-1.4.5)"
   "libzip|1.11.4|libzip-1.11.4.tar.gz|https://libzip.org/download/ (tag v1.11.4)"
 )
 for row in "${archives[@]}"; do
@@ -46,7 +46,7 @@ done
 for prog in cc1 cc1plus; do
   tools+=("$(realpath "$("$triplet-gcc-posix" -print-prog-name=$prog)")")
 done
-key=$( (cd "$third_party" && sha256sum fltk-1.3.9-source.tar.gz libzip-1.11.4.tar.gz) &&
+key=$( (cd "$third_party" && sha256sum fltk-1.4.5-source.tar.gz libzip-1.11.4.tar.gz) &&
   sha256sum "${tools[@]}" "${toolchain[@]}" "$top/scripts/windows-deps.sh" | cut -d" " -f1)
 key=$(sha256sum <<<"$key" | cut -c1-16)
 cache=${PELLIXKIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellixkit}
@@ -70,7 +70,7 @@ tmp=$(mktemp -d "$cache/deps/.$arch-$key.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 work="$tmp/work"
 mkdir -p "$work"
-tar -xzf "$third_party/fltk-1.3.9-source.tar.gz" -C "$work"
+tar -xzf "$third_party/fltk-1.4.5-source.tar.gz" -C "$work"
 tar -xzf "$third_party/libzip-1.11.4.tar.gz" -C "$work"
 # The toolchain brings the flags; the work folder's name stays out of the
 # libraries.
@@ -88,17 +88,21 @@ quiet() {
 }
 
 # Only the libraries the installer links: FLTK itself and its libpng and
-# zlib (renamed fltk_png_*, fltk_z_*, so they meet no other copy).
-fltk="$work/fltk-1.3.9"
+# zlib (renamed fltk_png_*, fltk_z_*, so they meet no other copy). GDI+ is
+# left out (FLTK would draw with it and import gdiplus.dll, no KnownDLL),
+# with the programs and libraries the installer does not use.
+fltk="$work/fltk-1.4.5"
 quiet cmake -S "$fltk" -B "$work/fltk-build" "${common[@]}" \
-  -DOPTION_USE_SYSTEM_LIBPNG=OFF -DOPTION_USE_SYSTEM_ZLIB=OFF -DOPTION_USE_SYSTEM_LIBJPEG=OFF \
-  -DOPTION_USE_GL=OFF -DOPTION_BUILD_SHARED_LIBS=OFF -DFLTK_BUILD_TEST=OFF \
-  -DOPTION_BUILD_HTML_DOCUMENTATION=OFF -DOPTION_BUILD_PDF_DOCUMENTATION=OFF
+  -DFLTK_USE_SYSTEM_LIBPNG=OFF -DFLTK_USE_SYSTEM_ZLIB=OFF -DFLTK_USE_SYSTEM_LIBJPEG=OFF \
+  -DFLTK_GRAPHICS_GDIPLUS=OFF -DFLTK_BUILD_GL=OFF -DFLTK_BUILD_SHARED_LIBS=OFF \
+  -DFLTK_BUILD_FLUID=OFF -DFLTK_BUILD_FLTK_OPTIONS=OFF -DFLTK_BUILD_FORMS=OFF \
+  -DFLTK_BUILD_TEST=OFF -DFLTK_BUILD_HTML_DOCS=OFF -DFLTK_BUILD_PDF_DOCS=OFF
 quiet cmake --build "$work/fltk-build" -j "$jobs" --target fltk fltk_png fltk_z
 # FLTK's install step wants every program it can build; copy what we use.
+# The generated FL/fl_config.h holds the build's configuration.
 mkdir -p "$tmp/prefix/lib" "$tmp/prefix/include/FL/images"
 cp "$work/fltk-build/lib/"{libfltk,libfltk_png,libfltk_z}.a "$tmp/prefix/lib/"
-cp "$fltk/FL/"* "$work/fltk-build/FL/abi-version.h" "$tmp/prefix/include/FL/"
+cp "$fltk/FL/"* "$work/fltk-build/FL/fl_config.h" "$tmp/prefix/include/FL/"
 cp "$fltk/png/"{png.h,pngconf.h,pnglibconf.h,pngprefix.h} "$fltk/zlib/"{zconf.h,zlib.h} \
   "$tmp/prefix/include/FL/images/"
 

@@ -25,8 +25,28 @@
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
-// The driver that draws on the screen.
-#ifdef _WIN32
+// The driver the recorder below builds on.
+#if FL_API_VERSION >= 10400
+#include <FL/Fl_Graphics_Driver.H>
+// FLTK 1.4 keeps its screen drivers out of its headers: this one draws
+// nothing and takes its text measures from the current one, the screen's.
+class ScreenDriver : public Fl_Graphics_Driver {
+public:
+  ScreenDriver() : screen_(fl_graphics_driver) {}
+  void draw(const char *, int, int, int) override {}
+  void font(Fl_Font face, Fl_Fontsize size) override {
+    Fl_Graphics_Driver::font(face, size);
+    screen_->font(face, size);
+  }
+  double width(const char *str, int n) override { return screen_->width(str, n); }
+  double width(unsigned int c) override { return screen_->width(c); }
+  int height() override { return screen_->height(); }
+  int descent() override { return screen_->descent(); }
+
+private:
+  Fl_Graphics_Driver *screen_; // measures the text
+};
+#elif defined(_WIN32)
 typedef Fl_GDI_Graphics_Driver ScreenDriver;
 #else
 typedef Fl_Xlib_Graphics_Driver ScreenDriver;

@@ -1,14 +1,22 @@
 # Under Wine: DLLs planted beside the Windows programs never run. Probe DLLs
 # named after the DLLs an installer could take from its own folder (newdev,
-# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32), each leaving a marker from
+# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32, and shcore, which FLTK loads
+# by name for the display's scale), each leaving a marker from
 # DllMain, lie beside both programs in a Downloads folder, and Wine is told
 # to prefer them, as Windows does for DLLs that are no KnownDLLs. Neither
 # `pellixkit-install.exe --version`, an install with the driver step, nor
 # the wizard clicked through the driver install to the copy page may load
-# one. A loader that searches as an unprotected program does shows that the
-# probes are caught. On the way, the driver package: nothing of it in a
-# temporary folder while the driver page waits, the driver store's copy is
-# the payload's INF, and nothing of it is left afterwards.
+# one by name (LoadLibrary). A loader that searches as an unprotected
+# program does shows that the probes are caught. Wine, unlike Windows, also
+# looks beside the program for the dependencies of the KnownDLLs the
+# programs import (shell32's shcore, comdlg32's comctl32 and its uxtheme)
+# while the process starts, before any code of the program runs: those
+# loads are listed, not failed (Windows takes a KnownDLL's dependencies
+# from the system, and check-windows-program.sh allows no other import);
+# a by-name load of a DLL that start loaded finds that one, unseen. On the
+# way, the driver package: nothing of it in a temporary folder while the
+# driver page waits, the driver store's copy is the payload's INF, and
+# nothing of it is left afterwards.
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
 # Usage: bash wine_planted_dll_test.sh x64|x86 INSTALLER_EXE INSTALL_EXE SOURCE_DIR BUILD_DIR
 set -u
@@ -37,7 +45,7 @@ x86) CC=i686-w64-mingw32-gcc ;;
   exit 1
   ;;
 esac
-PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32)
+PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32 shcore)
 
 "${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
   echo "FAIL: no Wine prefix"
@@ -60,10 +68,14 @@ WINEDLLOVERRIDES="$(
   echo "${PROBES[*]}"
 )=n,b"
 
-# @returns the markers written since the last call, and removes them
+# @returns the markers of loads by name written since the last call, and
+# removes them; prints those of loads at the process's start
 markers() {
+  local start
+  start=$(cd "$DOWNLOADS" && ls -- *.start 2>/dev/null | tr '\n' ' ')
+  [ -z "$start" ] || echo "Wine loaded beside the program at start: $start" >&2
   (cd "$DOWNLOADS" && ls -- *.ran 2>/dev/null)
-  rm -f "$DOWNLOADS"/*.ran
+  rm -f "$DOWNLOADS"/*.ran "$DOWNLOADS"/*.start
 }
 
 # The mechanism catches a plant: the loader, beside the probes, loads each.
