@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -166,7 +167,9 @@ TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   on_install(NULL, NULL);
   EXPECT_EQ(std::string(state.copy_file_box->label()),
             "Another installation into \"" + dir() +
-                "\" is running.  Wait for it to finish, then try again.");
+                "\" is running.  Wait for it to finish, then try again.  The lock is held by "
+                "process " +
+                std::to_string(getpid()) + " of user " + getpwuid(geteuid())->pw_name + ".");
   EXPECT_STREQ(state.copy_status_box->label(), "Click Install to begin");
   EXPECT_TRUE(state.install_button->active());
   EXPECT_TRUE(state.copy_back_button->active());
