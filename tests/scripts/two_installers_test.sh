@@ -22,14 +22,6 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 
-# @returns 0 if the copy page shows text where the file name or failure goes
-copy_text_shown() {
-  local darkest
-  darkest=$(import -window "$WINDOW" -crop 372x160+64+136 -colorspace gray \
-    -format '%[fx:minima]' info: 2>/dev/null) || return 1
-  awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.25) }'
-}
-
 mkdir -p "$HOME_DIR/Documents"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
   echo "FAIL: make_sample_arduino failed"
@@ -53,11 +45,7 @@ walk_to_copy_page || {
 }
 copy_text_shown && fail "the copy page shows text before Install"
 click install
-for _ in $(seq 100); do
-  copy_text_shown && break
-  sleep 0.1
-done
-copy_text_shown || fail "the refused Install shows no reason"
+wait_copy_text || fail "the refused Install shows no reason"
 for button in install done; do # "done" stands where "Cancel" is
   button_usable "$button" || fail "\"$button\" is not usable after the refusal"
 done
