@@ -43,6 +43,10 @@ static zip_t *open_in_memory(void *data, size_t size) {
   if (jar_file.source) {
     zip_source_keep(jar_file.source);
     archive = zip_open_from_source(jar_file.source, 0, &error);
+    // A source the library did not take is still ours: our own reference
+    // stays for close_jar_file.
+    if (!archive)
+      zip_source_free(jar_file.source);
   } else {
     free(data);
   }
