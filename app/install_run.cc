@@ -17,6 +17,7 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
@@ -34,9 +35,13 @@ static void show_progress(int handled) {
 }
 
 void on_install(Fl_Widget *, void *) {
-  // Refused while another installation runs in the folder: the buttons stay
-  // usable, so the user can try again later or cancel.
-  if (lock_arduino_folder(state.arduino_dir) != 0) {
+  // Refused while another installation runs in the folder, or when the
+  // folder checked on the folder page was moved or replaced since: the
+  // buttons stay usable, so the user can try again later or cancel.
+  const folder_identity *checked = checked_identity_for(state.arduino_dir);
+  if (hold_arduino_folder(state.arduino_dir, checked) != 0 ||
+      lock_arduino_folder(state.arduino_dir) != 0) {
+    release_arduino_folder();
     state.copy_file_box->copy_label(get_last_error());
     state.copy_file_box->redraw();
     return;

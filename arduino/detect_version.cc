@@ -9,6 +9,7 @@
 #include "arduino/criteria.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/last_error.h"
 #include "install/path_encoding.h"
 #include "install/version_marker.h"
@@ -38,6 +39,9 @@ static int no_release(void) {
 
 int detect_arduino_version(const char *folder) {
   clear_log();
+  // The run later holds the folder only if it is still the one checked here.
+  folder_identity identity = {0, 0};
+  identify_folder(folder, &identity);
   log_printf("Directory: %s\n", folder);
   // Its files would read as other names than the ones shown: say why here,
   // where the user chooses the folder, rather than as a missing release.
@@ -62,6 +66,8 @@ int detect_arduino_version(const char *folder) {
       continue;
     memcpy(state.version_prefix, release, sizeof release);
     state.version_prefix_len = (int)strlen(release);
+    snprintf(state.checked_dir, sizeof state.checked_dir, "%s", folder);
+    state.checked_identity = identity;
     return 1;
   }
   return no_release();

@@ -7,6 +7,7 @@
 #include "cli/install_log.h"
 #include "core/installer_state.h"
 #include "driver/device_update.h"
+#include "driver/driver_package.h"
 #include "driver/driver_probe.h"
 #include "driver/is_admin.h"
 #include "install/last_error.h"
@@ -35,9 +36,9 @@ int run_driver_step(DriverChoice choice) {
     return -1;
   }
   int result = install_driver_infs();
-  // The paths of the package the install wrote (and removed again).
+  // The INFs of the package the install wrote (and removed again).
   for (int i = 0; i < state.driver_inf_count; i++)
-    log_event("driver", "package\t%s", state.driver_inf_paths[i]);
+    log_event("driver", "package\t%s", driver_inf_written_path(i));
   if (result != 0) {
     fprintf(stderr, "USB serial driver: not installed:\n%s\n", get_last_error());
     log_event_lines("error", get_last_error());
@@ -45,7 +46,8 @@ int run_driver_step(DriverChoice choice) {
     return -1;
   }
   for (int i = 0; i < state.driver_inf_count; i++)
-    log_event("driver", "copied\t%s\t%s", state.driver_inf_paths[i], state.driver_inf_installed[i]);
+    log_event("driver", "copied\t%s\t%s", driver_inf_written_path(i),
+              state.driver_inf_installed[i]);
   tell_step("installed", "");
   return 0;
 }

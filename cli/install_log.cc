@@ -6,17 +6,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cli/log_file.h"
 #include "install/last_error.h"
 
 static FILE *log_file;       // the open log, or null
 static const char *log_path; // its path, for messages
 
 int open_install_log(const char *path) {
-  log_file = fopen(path, "w");
-  if (!log_file) {
-    set_error("Unable to write the log file \"%s\".", path);
+  log_file = create_log_file(path);
+  if (!log_file)
     return -1;
-  }
   log_path = path;
   return 0;
 }

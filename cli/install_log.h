@@ -8,7 +8,7 @@
 
 #include "install/install_events.h"
 
-// Opens `path` for the log, replacing what it held.
+// Opens `path` for the log, replacing what it held (create_log_file).
 // @returns 0 if open, -1 if not (reason in last_error)
 int open_install_log(const char *path);
 

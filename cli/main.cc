@@ -24,6 +24,7 @@
 #include "cli/verify.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
@@ -190,6 +191,13 @@ int main(int argc, char **argv) {
     status = run_verify();
     return finish(status,
                   status == 0 ? "the folder holds everything this installer installs there" : NULL);
+  }
+  // A folder moved away since its check, with another put at its path, is
+  // not installed into: the run stops before its first entry.
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir)) != 0) {
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+    log_event_lines("error", get_last_error());
+    return finish(EXIT_STOPPED, NULL);
   }
   if (lock_arduino_folder(state.arduino_dir) != 0) {
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());

@@ -27,6 +27,13 @@ struct JarBatchMember;
 struct LibraryChoice;
 struct zip;
 
+// What tells one folder from another, whatever path leads to it: device
+// and inode (volume serial number and file ID on Windows).
+struct folder_identity {
+  uint64_t volume; // the device, or the volume's serial number
+  uint64_t file;   // the inode, or the file ID
+};
+
 enum {
   PATH_BUFFER_SIZE = 260,      // full paths: at most 259 characters and the terminator
   LAST_ERROR_SIZE = 512,       // last_error: at most 511 characters
@@ -108,6 +115,8 @@ struct InstallerState {
   // Folders.
   char browse_dir[PATH_BUFFER_SIZE];  // the folder the browser lists, "" for the drive list
   char arduino_dir[PATH_BUFFER_SIZE]; // the selected Arduino folder
+  char checked_dir[PATH_BUFFER_SIZE]; // the folder last accepted by the release check, or ""
+  folder_identity checked_identity;   // what checked_dir was when the check began
 
   // Optional libraries.
   const LibraryChoice *library_choice;        // where the choice is kept, null before a list exists

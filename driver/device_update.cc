@@ -69,25 +69,34 @@ static int copy_missing_infs(void) {
   return 0;
 }
 
+// Writes a fresh package. A package that could not be written cannot be
+// used; saying so beats reporting success with nothing done, and the paths
+// of an earlier package, long removed, are never used instead.
+// @returns 0 if written (or the payload has none), -1 if not (message in
+// last_error, after `failure` and a line break)
+static int write_fresh_package(const char *failure) {
+  if (extract_driver_package() > 0 || !driver_package_unrecorded())
+    return 0;
+  char reason[LAST_ERROR_SIZE];
+  strcpy(reason, get_last_error());
+  set_error("%s\n%s", failure, reason);
+  return -1;
+}
+
 int install_driver_infs(void) {
-  // A package that could not be written cannot be installed; saying so
-  // beats reporting success with nothing installed.
-  if (extract_driver_package() == 0 && driver_package_unrecorded()) {
-    char reason[LAST_ERROR_SIZE];
-    strcpy(reason, get_last_error());
-    set_error("Driver Installation Failed.\n%s", reason);
+  if (write_fresh_package("Driver Installation Failed.") != 0)
     return -1;
-  }
   int result = copy_missing_infs();
   remove_driver_package();
   return result;
 }
 
 int update_all_devices(void) {
+  if (write_fresh_package("Driver Update Failed.") != 0)
+    return -1;
   int updated = 0;
-  extract_driver_package();
   for (int i = 0; i < state.driver_inf_count; i++)
-    if (state.driver_inf_installed[i])
+    if (state.driver_inf_installed[i] && state.driver_inf_paths[i])
       updated += update_devices_for_inf(state.driver_inf_paths[i]);
   remove_driver_package();
   return updated;

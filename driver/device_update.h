@@ -22,7 +22,9 @@ int install_driver_infs(void);
 const char *system_error_text(DWORD code);
 
 // @returns the sum of update_devices_for_inf over the package INFs that
-// have an installed copy, read from a fresh package removed afterwards
+// have an installed copy, read from a fresh package removed afterwards; -1
+// if that package could not be written (message in last_error), and then
+// nothing is updated
 int update_all_devices(void);
 
 // Updates the devices for every ID that a "DriverInstall,<ID>" line of the

@@ -12,7 +12,8 @@
 #include "install/name_match.h"
 #include "payload/payload.h"
 
-static int package_written; // a package is in its private folder now
+static int package_written;       // a package is in its private folder now
+static char written_folder[1024]; // the folder of the package last written, for logs only
 
 // @returns 1 if the payload carries a driver INF, else 0
 static int payload_has_inf(void) {
@@ -20,6 +21,21 @@ static int payload_has_inf(void) {
     if (ends_with(payload.names[i], ".inf"))
       return 1;
   return 0;
+}
+
+// @returns the base of payload name `name`
+static const char *base_name(const char *name) {
+  const char *slash = strrchr(name, '/');
+  return slash ? slash + 1 : name;
+}
+
+const char *driver_inf_written_path(int index) {
+  static char path[sizeof written_folder + PATH_BUFFER_SIZE];
+  path[0] = '\0';
+  for (int i = 0; i < payload.count && written_folder[0]; i++)
+    if (ends_with(payload.names[i], ".inf") && index-- == 0)
+      snprintf(path, sizeof path, "%s%s", written_folder, base_name(payload.names[i]));
+  return path;
 }
 
 // Records folder + name as the path of INF number `index`; an INF new to
@@ -49,7 +65,7 @@ static int write_package(const char *folder) {
     int inf = ends_with(name, ".inf");
     if (!inf && !ends_with(name, ".cat"))
       continue;
-    const char *base = strrchr(name, '/') ? strrchr(name, '/') + 1 : name;
+    const char *base = base_name(name);
     if (write_package_file(base, payload.data[i], payload.sizes[i]) != 0)
       return -1;
     if (inf && record_inf(infs++, folder, base) != 0)
@@ -71,12 +87,20 @@ int extract_driver_package(void) {
   }
   state.driver_inf_count = infs;
   package_written = 1;
+  snprintf(written_folder, sizeof written_folder, "%s", folder);
   return infs;
 }
 
 void remove_driver_package(void) {
   remove_package_folder();
   package_written = 0;
+  // The removed folder's name could be taken by anyone who can write the
+  // temporary folder: its paths must not be used again. The installed
+  // copies stay known, by index.
+  for (int i = 0; i < state.driver_inf_count; i++) {
+    free(state.driver_inf_paths[i]);
+    state.driver_inf_paths[i] = NULL;
+  }
 }
 
 int driver_package_unrecorded(void) {

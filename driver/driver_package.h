@@ -15,9 +15,16 @@
 int extract_driver_package(void);
 
 // Removes the package written by extract_driver_package, whatever happened
-// since: its files and folder are gone afterwards. The recorded paths stay,
-// naming what was used.
+// since: its files and folder are gone afterwards, and so are the recorded
+// paths (null), since anyone who may write the temporary folder could put
+// something else at them. driver_inf_count and the installed copies stay.
 void remove_driver_package(void);
+
+// @returns the path that INF number `index` had in the package last
+// written, as text for a log only: that folder is removed, and nothing is
+// opened by this path again. A static buffer that the next call overwrites;
+// "" when there is none.
+const char *driver_inf_written_path(int index);
 
 // @returns 1 if the payload carries a driver INF but no package is written
 // (it could not be), else 0

@@ -107,8 +107,8 @@ void on_skip_driver(Fl_Widget *, void *) {
 
 void on_update_driver(Fl_Widget *, void *) {
   char text[64];
-  snprintf(text, sizeof text, "USB Serial driver is installed.\n\n%d devices updated",
-           update_all_devices());
-  state.driver_status_box->copy_label(text);
+  int updated = update_all_devices();
+  snprintf(text, sizeof text, "USB Serial driver is installed.\n\n%d devices updated", updated);
+  state.driver_status_box->copy_label(updated < 0 ? get_last_error() : text);
   state.driver_status_box->redraw();
 }

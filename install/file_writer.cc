@@ -65,7 +65,7 @@ static below_file open_entry_file(const char *root, const char *folder, const ch
   if (opened != BELOW_FILE_FAILED)
     return opened;
   // The folder held open may have gone since it was made: walking from
-  // the root makes it again or names what stands in its way.
+  // the held root makes it again or names what stands in its way.
   leave_folder(SLOT_WRITES);
   if (make_dir_within(folder, root) != 0)
     return BELOW_FILE_ABSENT;
@@ -93,12 +93,7 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
   if (opened != BELOW_FILE_OK) {
     char entry[PATH_BUFFER_SIZE];
     snprintf(entry, sizeof entry, "%s%s", subdir, rel);
-    if (opened == BELOW_FILE_LINK)
-      return refuse_link(entry);
-    if (opened == BELOW_FILE_SHARED)
-      return refuse_shared(entry);
-    set_error("Unable to write file \"%s\".", entry);
-    return -1;
+    return refuse_found(opened, entry, "Unable to write file");
   }
   entry_copy_result copied = copy_entry_to_file(index, file);
   if (copied != ENTRY_COPIED) {

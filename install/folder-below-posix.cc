@@ -1,20 +1,24 @@
 // folder-below-posix.cc -- folders below the Arduino folder opened with openat2, or one name at a
 // time
 //
-// A folder is held open as an O_PATH descriptor; what lies in it is
-// reached with openat, mkdirat, fstatat and unlinkat relative to that
-// descriptor, so renaming a folder of the path and putting a link in its
-// place changes nothing for the install. openat2 reaches a folder from the
-// root in one call and refuses any symbolic link on the way; where it is
-// missing, or fails, the folders are opened one by one with O_NOFOLLOW,
-// which also names the link met or makes a missing folder.
+// The Arduino folder and each folder below it are held open as O_PATH
+// descriptors; what lies in them is reached with openat, mkdirat, fstatat,
+// unlinkat and renameat relative to those descriptors, so renaming the
+// Arduino folder or a folder below it and putting a link in its place
+// changes nothing for the install, and no path of the folder is used after
+// the hold. openat2 reaches a folder from the root in one call and refuses
+// any symbolic link on the way; where it is missing, or fails, the folders
+// are opened one by one with O_NOFOLLOW, which also names the link met or
+// makes a missing folder. Nothing here needs /proc.
 
 #include "install/folder_below.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/openat2.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -27,24 +31,73 @@
 // a link at its own name.
 #define FOLDER_FLAGS (O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
 
-// A folder held open below a root.
+// The Arduino folder, held from the start of a run to its end.
+struct held_root {
+  char path[PATH_BUFFER_SIZE]; // its path, ending with "/"; "" when none is held
+  int fd;                      // the folder, reached through a link if it is one; -1 when none
+};
+
+// A folder held open below the root.
 struct open_folder {
-  char root[PATH_BUFFER_SIZE]; // the root, ending with "/"; "" when none is open
   char path[PATH_BUFFER_SIZE]; // the folder's full path, ending with "/"
-  int root_fd;                 // the root, reached through a link if it is one; -1 when none
   int fd;                      // the folder; -1 when none
 };
 
-static open_folder slots[SLOT_COUNT] = {{"", "", -1, -1}, {"", "", -1, -1}};
+static held_root root_held = {"", -1};
+static open_folder slots[SLOT_COUNT] = {{"", -1}, {"", -1}};
 static int no_openat2; // the kernel has no openat2: walk at once
 
 void leave_folder(below_slot slot) {
   open_folder *held = &slots[slot];
   if (held->fd >= 0)
     close(held->fd);
-  if (held->root_fd >= 0)
-    close(held->root_fd);
-  *held = {"", "", -1, -1};
+  *held = {"", -1};
+}
+
+void release_arduino_folder(void) {
+  for (int slot = 0; slot < SLOT_COUNT; slot++)
+    leave_folder((below_slot)slot);
+  if (root_held.fd >= 0)
+    close(root_held.fd);
+  root_held = {"", -1};
+}
+
+// @returns the identity of the open folder `fd` in *id: 0, or -1 if unknown
+static int identity_of(int fd, folder_identity *id) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+    return -1;
+  *id = {(uint64_t)info.st_dev, (uint64_t)info.st_ino};
+  return 0;
+}
+
+int identify_folder(const char *path, folder_identity *id) {
+  int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  int known = identity_of(fd, id);
+  close(fd);
+  return known;
+}
+
+int hold_arduino_folder(const char *root, const folder_identity *checked) {
+  release_arduino_folder();
+  // The only open by the folder's path: a link there is followed this once.
+  int fd = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  folder_identity found;
+  if (fd < 0 || identity_of(fd, &found) != 0) {
+    if (fd >= 0)
+      close(fd);
+    set_error("Directory \"%s\" does not exist!", root);
+    return -1;
+  }
+  if (checked && (found.volume != checked->volume || found.file != checked->file)) {
+    close(fd);
+    return folder_replaced(root);
+  }
+  root_held.fd = fd;
+  snprintf(root_held.path, sizeof root_held.path, "%s", root);
+  return 0;
 }
 
 // Opens the folder `name` of `dir` without following a link, creating it
@@ -124,16 +177,8 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
     return -1;
   if (held->fd >= 0 && strcmp(held->path, path) == 0)
     return 0;
-  if (held->root_fd < 0 || strcmp(held->root, root) != 0) {
-    leave_folder(slot);
-    int root_fd = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root_fd < 0) {
-      set_error("Directory \"%s\" does not exist!", root);
-      return -1;
-    }
-    held->root_fd = root_fd;
-    snprintf(held->root, sizeof held->root, "%s", root);
-  }
+  if (strcmp(root_held.path, root) != 0 && hold_arduino_folder(root, NULL) != 0)
+    return -1;
   size_t root_len = strlen(root);
   size_t held_len = held->fd >= 0 ? strlen(held->path) : 0;
   int fd;
@@ -141,9 +186,9 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
     // Entries come sorted by name: the next folder is mostly below this one.
     fd = walk(held->fd, path, held_len, root_len, create);
   } else {
-    fd = open_beneath(held->root_fd, folder);
+    fd = open_beneath(root_held.fd, folder);
     if (fd < 0)
-      fd = walk(held->root_fd, path, root_len, root_len, create);
+      fd = walk(root_held.fd, path, root_len, root_len, create);
   }
   if (held->fd >= 0)
     close(held->fd);
@@ -154,12 +199,60 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
   return fd >= 0 ? 0 : -1;
 }
 
-// @returns what the open file `fd` is: a plain file with one name, or not
-static below_file opened_file_kind(int fd) {
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+// @returns what `info` describes: a plain file with one name, or not
+static below_file kind_of(const struct stat *info) {
+  if (S_ISLNK(info->st_mode))
+    return BELOW_FILE_LINK;
+  if (S_ISFIFO(info->st_mode) || S_ISCHR(info->st_mode) || S_ISBLK(info->st_mode) ||
+      S_ISSOCK(info->st_mode))
+    return BELOW_FILE_SPECIAL;
+  if (!S_ISREG(info->st_mode))
     return BELOW_FILE_FAILED;
-  return info.st_nlink > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
+  return info->st_nlink > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
+}
+
+// @returns what the open file `fd` is, with its status in *info
+static below_file opened_file_kind(int fd, struct stat *info) {
+  return fstat(fd, info) == 0 ? kind_of(info) : BELOW_FILE_FAILED;
+}
+
+// @returns what is at `name` in `dir`, not following a link
+static below_file file_kind_at(int dir, const char *name) {
+  struct stat info;
+  if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
+  return kind_of(&info);
+}
+
+below_file file_kind_below(const char *name) {
+  return file_kind_at(slots[SLOT_WRITES].fd, name);
+}
+
+// @returns `kind`, with a file of other names counted as a plain one when `shared_ok`
+static below_file accept_shared(below_file kind, int shared_ok) {
+  return shared_ok && kind == BELOW_FILE_SHARED ? BELOW_FILE_OK : kind;
+}
+
+// Opens the existing file `name` of `dir` with `flags`, after a look that
+// finds a plain file with one name (or with more, when `shared_ok`): a FIFO
+// or device is never opened, and the open itself neither follows a link
+// nor waits, should the name change between the look and the open.
+// @returns BELOW_FILE_OK with the descriptor in *fd and its status in
+// *info, else what was found
+static below_file open_plain_file(int dir, const char *name, int flags, int shared_ok, int *fd,
+                                  struct stat *info) {
+  below_file kind = accept_shared(file_kind_at(dir, name), shared_ok);
+  if (kind != BELOW_FILE_OK)
+    return kind;
+  *fd = openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0)
+    return errno == ELOOP   ? BELOW_FILE_LINK
+           : errno == ENXIO ? BELOW_FILE_SPECIAL
+                            : BELOW_FILE_FAILED;
+  kind = accept_shared(opened_file_kind(*fd, info), shared_ok);
+  if (kind != BELOW_FILE_OK)
+    close(*fd);
+  return kind;
 }
 
 below_file open_file_for_writing(const char *name, intptr_t *file) {
@@ -169,37 +262,17 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
   if (fd < 0) {
     if (errno != EEXIST)
       return BELOW_FILE_FAILED;
-    // Emptied only once known to be a plain file with no other names.
-    fd = openat(dir, name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      return errno == ELOOP ? BELOW_FILE_LINK : BELOW_FILE_FAILED;
-    // Anything else that is no link (a FIFO) is written into as it always
-    // was: it holds no content that another name would show.
     struct stat info;
-    below_file kind = fstat(fd, &info) == 0 ? BELOW_FILE_OK : BELOW_FILE_FAILED;
-    if (kind == BELOW_FILE_OK && S_ISREG(info.st_mode))
-      kind = info.st_nlink > 1       ? BELOW_FILE_SHARED
-             : ftruncate(fd, 0) == 0 ? BELOW_FILE_OK
-                                     : BELOW_FILE_FAILED;
-    if (kind != BELOW_FILE_OK) {
+    below_file kind = open_plain_file(dir, name, O_WRONLY, 0, &fd, &info);
+    if (kind != BELOW_FILE_OK)
+      return kind == BELOW_FILE_ABSENT ? BELOW_FILE_FAILED : kind;
+    if (ftruncate(fd, 0) != 0) {
       close(fd);
-      return kind;
+      return BELOW_FILE_FAILED;
     }
   }
   *file = fd;
   return BELOW_FILE_OK;
-}
-
-// @returns what is at `name` in `dir`, not following a link
-static below_file file_kind_at(int dir, const char *name) {
-  struct stat info;
-  if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
-  if (S_ISLNK(info.st_mode))
-    return BELOW_FILE_LINK;
-  if (!S_ISREG(info.st_mode))
-    return BELOW_FILE_FAILED;
-  return info.st_nlink > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
 }
 
 below_file delete_file_below(const char *name) {
@@ -212,41 +285,92 @@ below_file delete_file_below(const char *name) {
   return unlinkat(dir, name, 0) == 0 ? BELOW_FILE_OK : BELOW_FILE_FAILED;
 }
 
-below_file read_file_below(const char *name, char *buffer, size_t size) {
-  int fd = openat(slots[SLOT_WRITES].fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT  ? BELOW_FILE_ABSENT
-           : errno == ELOOP ? BELOW_FILE_LINK
-                            : BELOW_FILE_FAILED;
-  below_file kind = opened_file_kind(fd);
+// Reads up to `size` bytes of `fd` into `buffer`.
+// @returns how many were read, or -1 on a failed read
+static ssize_t read_all(int fd, char *buffer, size_t size) {
   size_t done = 0;
-  // Reading a file that has other names changes nothing.
-  while (kind != BELOW_FILE_FAILED && done + 1 < size) {
-    ssize_t n = read(fd, buffer + done, size - 1 - done);
+  while (done < size) {
+    ssize_t n = read(fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      kind = BELOW_FILE_FAILED;
-    if (n <= 0)
+      return -1;
+    if (n == 0)
       break;
     done += (size_t)n;
   }
-  buffer[done] = '\0';
-  close(fd);
-  return kind == BELOW_FILE_FAILED ? kind : BELOW_FILE_OK;
+  return (ssize_t)done;
 }
 
-below_file check_jar_below(const char *name, char *path) {
-  const open_folder *held = &slots[SLOT_JAR];
-  below_file kind = file_kind_at(held->fd, name);
+below_file read_file_below(const char *name, char *buffer, size_t size) {
+  int fd;
+  struct stat info;
+  // Reading a file that has other names changes nothing.
+  below_file kind = open_plain_file(slots[SLOT_WRITES].fd, name, O_RDONLY, 1, &fd, &info);
+  buffer[0] = '\0';
   if (kind != BELOW_FILE_OK)
     return kind;
-  // Through /proc the path reaches the folder held open, wherever its
-  // path now leads; the library's rewrite and rename stay in it.
-  char fd_folder[32];
-  snprintf(fd_folder, sizeof fd_folder, "/proc/self/fd/%d/", held->fd);
-  const char *folder = access(fd_folder, F_OK) == 0 ? fd_folder : held->path;
-  if (snprintf(path, PATH_BUFFER_SIZE, "%s%s", folder, name) >= PATH_BUFFER_SIZE)
+  ssize_t done = read_all(fd, buffer, size - 1);
+  close(fd);
+  if (done < 0)
     return BELOW_FILE_FAILED;
+  buffer[done] = '\0';
   return BELOW_FILE_OK;
+}
+
+below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
+  int fd;
+  struct stat info;
+  below_file kind = open_plain_file(slots[SLOT_JAR].fd, name, O_RDONLY, 0, &fd, &info);
+  if (kind != BELOW_FILE_OK)
+    return kind;
+  char *bytes = (char *)malloc(info.st_size > 0 ? (size_t)info.st_size : 1);
+  ssize_t done = bytes ? read_all(fd, bytes, (size_t)info.st_size) : -1;
+  close(fd);
+  if (done != (ssize_t)info.st_size) {
+    free(bytes);
+    return BELOW_FILE_FAILED;
+  }
+  *data = bytes;
+  *size = (size_t)done;
+  *mode = (unsigned)(info.st_mode & 07777);
+  return BELOW_FILE_OK;
+}
+
+// Writes `size` bytes of `data` into `fd`.
+// @returns 0 if every byte was written, -1 if not
+static int write_all(int fd, const void *data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, (const char *)data + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return -1;
+    done += (size_t)n;
+  }
+  return 0;
+}
+
+int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
+  int dir = slots[SLOT_JAR].fd;
+  // A name of our own beside the jar, created only if nothing has it.
+  char temp[NAME_MAX + 1];
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+    unsigned tail = ((unsigned)getpid() * 131u + (unsigned)attempt) & 0xffffffu;
+    snprintf(temp, sizeof temp, "%.200s.%06x", name, tail);
+    fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+      return -1;
+  }
+  if (fd < 0)
+    return -1;
+  // The mode is set on our own descriptor: never through a name.
+  int written = write_all(fd, data, size) == 0 && fchmod(fd, (mode_t)mode) == 0 && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (written && renameat(dir, temp, dir, name) == 0)
+    return 0;
+  unlinkat(dir, temp, 0);
+  return -1;
 }

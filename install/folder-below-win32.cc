@@ -1,9 +1,12 @@
 // folder-below-win32.cc -- folders below the Arduino folder opened one name at a time, and held
 //
-// Each folder from the root down is opened with FILE_FLAG_OPEN_REPARSE_POINT,
-// so that a symbolic link, junction or other reparse point is seen rather
-// than followed, and stays open without delete sharing: while it is held,
-// no folder of the path can be renamed, deleted or replaced by a link, so
+// The Arduino folder is opened once when a run takes it (following a link
+// there, and checked to be the folder verified by its volume serial number
+// and file ID), and each folder below it is opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, so that a symbolic link, junction or other
+// reparse point is seen rather than followed. Every one stays open without
+// delete sharing: while it is held, no folder of the path from the
+// Arduino folder down can be renamed, deleted or replaced by a link, so
 // the path names the folders that were checked. Files are opened the same
 // way and their own handle tells what they are; a delete goes through that
 // handle.
@@ -11,23 +14,30 @@
 #include "install/folder_below.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
 
 #include "install/last_error.h"
 
-enum { MAX_HELD_FOLDERS = 64 }; // the root and the folders below it: 259 characters hold fewer
+enum { MAX_HELD_FOLDERS = 64 }; // the folders below the root: 259 characters hold fewer
 
-// The root and each folder below it down to the one entered, held open.
+// The Arduino folder, held from the start of a run to its end.
+struct held_root {
+  char path[PATH_BUFFER_SIZE]; // its path, ending with "/"; "" when none is held
+  HANDLE handle;               // the folder, reached through a link if it is one; null when none
+};
+
+// Each folder below the root down to the one entered, held open.
 struct open_folder {
-  char root[PATH_BUFFER_SIZE];      // the root, ending with "/"; "" when none is open
   char path[PATH_BUFFER_SIZE];      // the deepest folder's full path, ending with "/"
-  HANDLE handles[MAX_HELD_FOLDERS]; // the root, then each folder below it
+  HANDLE handles[MAX_HELD_FOLDERS]; // each folder below the root
   size_t ends[MAX_HELD_FOLDERS];    // the length of path up to each one, its "/" included
   int count;                        // handles held
 };
 
+static held_root root_held;
 static open_folder slots[SLOT_COUNT];
 
 // Folders are shared for reading and writing, never for deleting.
@@ -37,12 +47,21 @@ static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 static void close_below(open_folder *held, int keep) {
   while (held->count > keep)
     CloseHandle(held->handles[--held->count]);
-  held->path[keep > 0 ? held->ends[keep - 1] : 0] = '\0';
+  held->path[keep > 0 ? held->ends[keep - 1] : strlen(root_held.path)] = '\0';
 }
 
 void leave_folder(below_slot slot) {
   close_below(&slots[slot], 0);
-  slots[slot].root[0] = '\0';
+  slots[slot].path[0] = '\0';
+}
+
+void release_arduino_folder(void) {
+  for (int slot = 0; slot < SLOT_COUNT; slot++)
+    leave_folder((below_slot)slot);
+  if (root_held.handle)
+    CloseHandle(root_held.handle);
+  root_held.handle = NULL;
+  root_held.path[0] = '\0';
 }
 
 // @returns what the open `handle` is: BELOW_FILE_OK for a folder when
@@ -57,6 +76,8 @@ static below_file handle_kind(HANDLE handle, int folder) {
   int is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (is_folder != folder)
     return BELOW_FILE_FAILED;
+  if (!folder && GetFileType(handle) != FILE_TYPE_DISK)
+    return BELOW_FILE_SPECIAL;
   return !folder && info.nNumberOfLinks > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
 }
 
@@ -100,24 +121,45 @@ static HANDLE open_one(const folder_step *step, int create) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Opens the root `root` of `held`, following a link, when it holds another.
-// @returns 0 if it is open, -1 if not (reason in last_error)
-static int open_root(open_folder *held, const char *root) {
-  if (held->count > 0 && strcmp(held->root, root) == 0)
-    return 0;
-  close_below(held, 0);
+// @returns the identity of the open folder `handle` in *id: 0, or -1 if unknown
+static int identity_of(HANDLE handle, folder_identity *id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  *id = {info.dwVolumeSerialNumber,
+         ((uint64_t)info.nFileIndexHigh << 32) | (uint64_t)info.nFileIndexLow};
+  return 0;
+}
+
+int identify_folder(const char *path, folder_identity *id) {
+  HANDLE folder = open_folder_handle(path, 0);
+  if (folder == INVALID_HANDLE_VALUE)
+    return -1;
+  int known = identity_of(folder, id);
+  CloseHandle(folder);
+  return known;
+}
+
+int hold_arduino_folder(const char *root, const folder_identity *checked) {
+  release_arduino_folder();
+  // Opened by its path this once, following a link, and held without
+  // delete sharing: while the run lasts it can be neither renamed nor
+  // moved, so its path keeps naming it.
   HANDLE folder = open_folder_handle(root, 0);
-  if (folder == INVALID_HANDLE_VALUE || handle_kind(folder, 1) != BELOW_FILE_OK) {
+  folder_identity found;
+  if (folder == INVALID_HANDLE_VALUE || identity_of(folder, &found) != 0) {
     if (folder != INVALID_HANDLE_VALUE)
       CloseHandle(folder);
     set_error("Directory \"%s\" does not exist!", root);
     return -1;
   }
-  snprintf(held->root, sizeof held->root, "%s", root);
-  snprintf(held->path, sizeof held->path, "%s", root);
-  held->handles[0] = folder;
-  held->ends[0] = strlen(root);
-  held->count = 1;
+  if (checked && (found.volume != checked->volume || found.file != checked->file)) {
+    CloseHandle(folder);
+    return folder_replaced(root);
+  }
+  root_held.handle = folder;
+  snprintf(root_held.path, sizeof root_held.path, "%s", root);
   return 0;
 }
 
@@ -126,24 +168,27 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
   char path[PATH_BUFFER_SIZE];
   if (folder_path(path, root, folder) != 0)
     return -1;
-  if (open_root(held, root) != 0)
+  if (strcmp(root_held.path, root) != 0 && hold_arduino_folder(root, NULL) != 0)
     return -1;
   // Keep the deepest held folder that the new one is in or below.
   int keep = held->count;
-  while (keep > 1 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
+  while (keep > 0 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
     keep--;
   close_below(held, keep);
-  size_t done = held->ends[keep - 1];
+  size_t root_len = strlen(root);
+  if (keep == 0)
+    snprintf(held->path, sizeof held->path, "%s", root);
+  size_t done = keep > 0 ? held->ends[keep - 1] : root_len;
   folder_step step;
   int found;
-  while ((found = next_folder_step(path, &done, strlen(root), &step)) > 0) {
+  while ((found = next_folder_step(path, &done, root_len, &step)) > 0) {
     if (held->count == MAX_HELD_FOLDERS) {
       set_error("Unable to open directory \"%s\": it is too deep.", step.path);
       break;
     }
     HANDLE next = open_one(&step, create);
     if (next == NULL || next == INVALID_HANDLE_VALUE) {
-      close_below(held, 1);
+      close_below(held, 0);
       return next == NULL ? 1 : -1;
     }
     held->handles[held->count] = next;
@@ -152,7 +197,7 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
   }
   if (found == 0)
     return 0;
-  close_below(held, 1);
+  close_below(held, 0);
   return -1;
 }
 
@@ -231,16 +276,74 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
   return kind;
 }
 
-below_file check_jar_below(const char *name, char *path) {
-  HANDLE handle = open_file(SLOT_JAR, name, FILE_READ_ATTRIBUTES,
+below_file file_kind_below(const char *name) {
+  HANDLE handle = open_file(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
   CloseHandle(handle);
-  // The jar's folders stay held, so the library's rewrite and rename
-  // happen in the folder checked.
-  if (kind == BELOW_FILE_OK && !path_below(SLOT_JAR, name, path))
-    kind = BELOW_FILE_FAILED;
   return kind;
+}
+
+below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
+  HANDLE handle = open_file(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE)
+    return failed_open_kind(GetLastError());
+  below_file kind = handle_kind(handle, 0);
+  LARGE_INTEGER length;
+  if (kind == BELOW_FILE_OK && (!GetFileSizeEx(handle, &length) || length.QuadPart > 0x7fffffff))
+    kind = BELOW_FILE_FAILED;
+  char *bytes = kind == BELOW_FILE_OK ? (char *)malloc((size_t)length.QuadPart + 1) : NULL;
+  DWORD done = 0;
+  if (kind == BELOW_FILE_OK &&
+      (!bytes || !ReadFile(handle, bytes, (DWORD)length.QuadPart, &done, NULL) ||
+       done != (DWORD)length.QuadPart))
+    kind = BELOW_FILE_FAILED;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (kind == BELOW_FILE_OK && !GetFileInformationByHandle(handle, &info))
+    kind = BELOW_FILE_FAILED;
+  CloseHandle(handle);
+  if (kind != BELOW_FILE_OK) {
+    free(bytes);
+    return kind;
+  }
+  *data = bytes;
+  *size = done;
+  // The attributes a file's mode stands for here: read-only, hidden, system.
+  *mode = (unsigned)(info.dwFileAttributes &
+                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  return BELOW_FILE_OK;
+}
+
+int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
+  char jar[PATH_BUFFER_SIZE];
+  char temp[PATH_BUFFER_SIZE];
+  if (!path_below(SLOT_JAR, name, jar))
+    return -1;
+  // A name of our own beside the jar, created only if nothing has it.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; attempt++) {
+    unsigned long tail = (GetCurrentProcessId() * 131ul + (unsigned long)attempt) & 0xfffffful;
+    if (snprintf(temp, sizeof temp, "%s.%06lx", jar, tail) >= (int)sizeof temp)
+      return -1;
+    handle = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+      return -1;
+  }
+  if (handle == INVALID_HANDLE_VALUE)
+    return -1;
+  DWORD done = 0;
+  int written =
+      WriteFile(handle, data, (DWORD)size, &done, NULL) && done == size && FlushFileBuffers(handle);
+  written = CloseHandle(handle) && written;
+  // The rename replaces the jar's own name in the held folder.
+  if (written && MoveFileExA(temp, jar, MOVEFILE_REPLACE_EXISTING)) {
+    if (mode)
+      SetFileAttributesA(jar, mode);
+    return 0;
+  }
+  DeleteFileA(temp);
+  return -1;
 }

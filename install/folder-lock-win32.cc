@@ -6,6 +6,7 @@
 
 #include "core/installer_state.h"
 #include "install/folder_lock.h"
+#include "install/last_error.h"
 
 static HANDLE lock_mutex = NULL; // the owned mutex while the lock is held
 
@@ -13,11 +14,10 @@ static HANDLE lock_mutex = NULL; // the owned mutex while the lock is held
 // only weakens the key to the path's first 32767 characters.
 #define FINAL_PATH_SIZE 32768
 
-// The mutex's name in `name` (64 bytes): the FNV-1a hash of the
-// folder's final path, upper-cased as NTFS compares names, so that every
-// spelling of the folder, and every link to it, gives the same name.
-// @returns 0, or -1 if the folder cannot be opened
-static int lock_name(const char *root, char *name) {
+// The name is the FNV-1a hash of the folder's final path, upper-cased as
+// NTFS compares names, so that every spelling of the folder, and every link
+// to it, gives the same name.
+int folder_lock_name(const char *root, char *name) {
   // Backup semantics opens a folder; no access is asked beyond its name.
   HANDLE folder = CreateFileA(root, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
@@ -40,24 +40,34 @@ static int lock_name(const char *root, char *name) {
   return 0;
 }
 
+// Sets last_error to say that the lock of `root` could not be taken, with
+// the system's error `code`.
+// @returns -1
+static int lock_failed(const char *root, DWORD code) {
+  set_error("The install lock of \"%s\" could not be taken (Windows error %lu), so nothing was "
+            "installed.  Another program may hold it; try again later.",
+            root, (unsigned long)code);
+  return -1;
+}
+
 int lock_arduino_folder(const char *root) {
   unlock_arduino_folder();
   char name[64];
-  if (lock_name(root, name) != 0)
+  if (folder_lock_name(root, name) != 0)
     return 0;
+  // A mutex that someone else made first under a security descriptor that
+  // shuts us out, or that cannot be waited on, is a refusal: a run
+  // without the lock could interleave with another installer's.
   HANDLE mutex = CreateMutexA(NULL, FALSE, name);
   if (!mutex)
-    return 0;
+    return lock_failed(root, GetLastError());
   // An abandoned mutex (WAIT_ABANDONED) is one whose installer died holding
   // it: it is this process's now, as a free one is.
   DWORD waited = WaitForSingleObject(mutex, 0);
-  if (waited == WAIT_TIMEOUT) {
+  if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED) {
+    DWORD code = GetLastError();
     CloseHandle(mutex);
-    return folder_lock_refused(root);
-  }
-  if (waited == WAIT_FAILED) {
-    CloseHandle(mutex);
-    return 0;
+    return waited == WAIT_TIMEOUT ? folder_lock_refused(root) : lock_failed(root, code);
   }
   lock_mutex = mutex;
   return 0;

@@ -46,3 +46,34 @@ int refuse_shared(const char *rel) {
             rel);
   return -1;
 }
+
+int refuse_special(const char *rel) {
+  set_error("\"%s\" is a FIFO, device or socket.  The installer writes only into plain files.",
+            rel);
+  return -1;
+}
+
+int refuse_found(below_file kind, const char *rel, const char *otherwise) {
+  switch (kind) {
+  case BELOW_FILE_LINK:
+    return refuse_link(rel);
+  case BELOW_FILE_SHARED:
+    return refuse_shared(rel);
+  case BELOW_FILE_SPECIAL:
+    return refuse_special(rel);
+  default:
+    set_error("%s \"%s\".", otherwise, rel);
+    return -1;
+  }
+}
+
+int folder_replaced(const char *root) {
+  set_error("\"%s\" is no longer the folder that was checked: it was moved or replaced since.  "
+            "Nothing was installed; choose the folder again.",
+            root);
+  return -1;
+}
+
+const folder_identity *checked_identity_for(const char *root) {
+  return strcmp(root, state.checked_dir) == 0 ? &state.checked_identity : NULL;
+}

@@ -6,9 +6,13 @@
 // other reparse point, and held open; files are created, opened and
 // deleted through that folder, so a link put in place after the check is
 // not followed either. The root itself may be a link: a user may keep
-// Arduino elsewhere. A file with more than one hard link is refused as
-// well, since writing into it or deleting it would change the file known
-// by its other names.
+// Arduino elsewhere. It is opened by its path once, when a run takes it
+// (hold_arduino_folder), and every folder below is reached from that
+// handle until the folder is let go, so renaming the Arduino folder and
+// putting a link in its place sends no write elsewhere. A file with more
+// than one hard link is refused as well, since writing into it or deleting
+// it would change the file known by its other names; anything but a plain
+// file (a FIFO, device or socket) is never opened for writing.
 
 #ifndef PELLIXKIT_INSTALL_FOLDER_BELOW_H
 #define PELLIXKIT_INSTALL_FOLDER_BELOW_H
@@ -27,29 +31,52 @@ enum below_slot {
 
 // What an operation found at the file's name.
 enum below_file {
-  BELOW_FILE_OK,     // a plain file with one name: done
-  BELOW_FILE_ABSENT, // nothing of that name
-  BELOW_FILE_LINK,   // a link: left alone
-  BELOW_FILE_SHARED, // a file with other hard links: left alone
-  BELOW_FILE_FAILED, // something else, or the system refused
+  BELOW_FILE_OK,      // a plain file with one name: done
+  BELOW_FILE_ABSENT,  // nothing of that name
+  BELOW_FILE_LINK,    // a link: left alone
+  BELOW_FILE_SHARED,  // a file with other hard links: left alone
+  BELOW_FILE_SPECIAL, // a FIFO, device or socket: left alone
+  BELOW_FILE_FAILED,  // something else, or the system refused
 };
 
+// Finds the identity of the folder `path` (ending with "/"), following a
+// link.
+// @returns 0 with it in *id, -1 if the folder cannot be opened
+int identify_folder(const char *path, folder_identity *id);
+
+// Opens the Arduino folder `root` (ending with "/"), following a link once,
+// here, and holds it for every enter_folder with that root until
+// release_arduino_folder or the next hold: the folder is not reached by
+// its path again. When `checked` is given, the folder opened must be the
+// one it identifies, so a folder replaced since it was checked is refused.
+// @returns 0 if held, -1 if not (reason in last_error; nothing is held)
+int hold_arduino_folder(const char *root, const folder_identity *checked);
+
+// @returns the identity that the release check recorded for `root`
+// (state.checked_identity), or null when the check accepted another folder
+const folder_identity *checked_identity_for(const char *root);
+
+// Closes every slot and lets the held Arduino folder go.
+void release_arduino_folder(void);
+
 // Opens root + folder in `slot`, closing what the slot held. root ends
-// with "/"; folder is "" or ends with "/". Each name of folder is opened in
-// turn without following a link, and created first when missing and
-// `create`. The folder that the slot holds is reused, and a deeper one is
-// reached from it.
+// with "/"; folder is "" or ends with "/". A root that is not the one held
+// is held first (hold_arduino_folder without a check). Each name of folder
+// is opened in turn from the held root without following a link, and
+// created first when missing and `create`. The folder that the slot holds
+// is reused, and a deeper one is reached from it.
 // @returns 0 if open; 1 if a folder is missing and not `create` (the slot
 // then holds nothing, and last_error is kept); -1 if not open (reason in
 // last_error: the root missing, a folder that could not be created or
 // opened, or the link met)
 int enter_folder(below_slot slot, const char *root, const char *folder, int create);
 
-// Closes what `slot` holds; the next enter_folder walks from the root again.
+// Closes what `slot` holds; the next enter_folder walks from the held root again.
 void leave_folder(below_slot slot);
 
 // Opens the file `name` of the folder entered in SLOT_WRITES for writing,
-// creating it, or emptying it when it is a plain file with one name.
+// creating it, or emptying it when it is a plain file with one name. The
+// open never waits: a FIFO without a reader is found as such.
 // @returns BELOW_FILE_OK with the open file in *file (a descriptor, or a
 // HANDLE on Windows), or what was found instead (BELOW_FILE_FAILED when it
 // could not be opened)
@@ -65,13 +92,25 @@ below_file delete_file_below(const char *name);
 // @returns BELOW_FILE_OK if read, else what was found instead
 below_file read_file_below(const char *name, char *buffer, size_t size);
 
-// Checks the jar `name` of the folder entered in SLOT_JAR, and gives the
-// path by which the archive library is to open it, rewrite it beside it
-// and rename the rewrite over it: one that reaches the folder held open
-// where the system has such a path, else the folder's own path.
-// @returns BELOW_FILE_OK with that path in `path` (PATH_BUFFER_SIZE
-// characters), else what was found instead
-below_file check_jar_below(const char *name, char *path);
+// @returns what is at `name` in the folder entered in SLOT_WRITES, not
+// following a link: BELOW_FILE_OK for a plain file with one name,
+// BELOW_FILE_FAILED for a folder or when it cannot be looked at
+below_file file_kind_below(const char *name);
+
+// Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
+// without following a link and without waiting, once it is known to be a
+// plain file with one name.
+// @returns BELOW_FILE_OK with its bytes in *data (free with free()), their
+// number in *size and its permission bits in *mode; else what was found
+// instead (BELOW_FILE_FAILED when it could not be read)
+below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode);
+
+// Writes `size` bytes of `data` into a new file created exclusively in the
+// folder entered in SLOT_JAR, with permission bits `mode`, and renames it
+// over `name` in that folder: the jar is then either as before or holds
+// every byte.
+// @returns 0 if `name` now holds the bytes, -1 if not (the new file is gone)
+int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode);
 
 // One folder of a path, as the platform halves open them in turn.
 struct folder_step {
@@ -99,5 +138,21 @@ int folder_path(char *path, const char *root, const char *folder);
 // Sets last_error to say that `rel` has other hard links and is left alone.
 // @returns -1
 int refuse_shared(const char *rel);
+
+// Sets last_error to say that `rel` is a FIFO, device or socket, which the
+// installer does not write into.
+// @returns -1
+int refuse_special(const char *rel);
+
+// Sets last_error to say that the Arduino folder `root` is not the one
+// that was checked.
+// @returns -1
+int folder_replaced(const char *root);
+
+// Sets last_error to the refusal that `kind` (found at `rel`) stands for:
+// a link, other hard links, a FIFO, device or socket, or else `otherwise`
+// followed by the quoted name and a full stop.
+// @returns -1
+int refuse_found(below_file kind, const char *rel, const char *otherwise);
 
 #endif

@@ -55,8 +55,12 @@ static int run_steps(const char *root, double seconds) {
                                                    std::chrono::duration<double>(seconds));
   if (state.install_index == 0) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
-    // A folder held since an earlier run may have been replaced.
-    leave_folder(SLOT_WRITES);
+    // Taken afresh, as the folder that was checked: from here on every
+    // place below is reached from this handle, never by the folder's path.
+    if (hold_arduino_folder(root, checked_identity_for(root)) != 0) {
+      state.antivirus_hint = 0;
+      return -1;
+    }
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;
     if (writes && check_write_paths(root) < 0) {
@@ -99,6 +103,6 @@ int install_steps(const char *root, double seconds) {
   int result = run_steps(root, seconds);
   // Folders held open could be neither renamed nor deleted on Windows.
   if (result != 0)
-    leave_folder(SLOT_WRITES);
+    release_arduino_folder();
   return result;
 }

@@ -8,9 +8,13 @@
 // "/"), until about `seconds` of wall time are used (always at least one
 // entry, or the write of waiting jar members), the payload ends, or an
 // entry fails. Set state.install_index to 0 to start a run; afterwards it
-// is the next entry to handle, or the entry that failed. A run that writes
-// first checks every place it will write under (check_write_paths): when
-// one is out of reach it fails at entry 0 with nothing written.
+// is the next entry to handle, or the entry that failed. A run starts by
+// holding the Arduino folder (hold_arduino_folder), which must still be
+// the folder the release check accepted under that path: every write of
+// the run goes through that handle, and it is let go when the run ends. A
+// run that writes then checks every place it will write under
+// (check_write_paths): when one is out of reach it fails at entry 0 with
+// nothing written.
 //
 // Class entries for the same jar that follow one another (entries passed
 // over in between do not count) are written with one rewrite of the jar

@@ -3,6 +3,7 @@
 #include "install/jar_patch.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <zip.h>
@@ -13,6 +14,46 @@
 #include "install/last_error.h"
 #include "payload/payload.h"
 
+// The jar being changed: its bytes are read once from a descriptor of our
+// own and the library works on them in memory, so it never opens a name.
+struct open_jar_file {
+  zip_source_t *source;     // the jar's bytes; after zip_close, the rewritten archive
+  char name[JAR_NAME_SIZE]; // its name in the folder held in SLOT_JAR
+  unsigned mode;            // its permission bits, given to the rewrite
+};
+
+static open_jar_file jar_file;
+
+// Lets the jar's bytes and its folder go.
+static void close_jar_file(void) {
+  if (jar_file.source)
+    zip_source_free(jar_file.source);
+  jar_file.source = NULL;
+  leave_folder(SLOT_JAR);
+}
+
+// Opens the archive held in the bytes `data` (`size`, freed by the
+// source), keeping the source for the rewrite.
+// @returns the archive, or null
+static zip_t *open_in_memory(void *data, size_t size) {
+  zip_error_t error;
+  zip_error_init(&error);
+  jar_file.source = zip_source_buffer_create(data, size, 1, &error);
+  zip_t *archive = NULL;
+  if (jar_file.source) {
+    zip_source_keep(jar_file.source);
+    archive = zip_open_from_source(jar_file.source, 0, &error);
+    // A source the library did not take is still ours: our own reference
+    // stays for close_jar_file.
+    if (!archive)
+      zip_source_free(jar_file.source);
+  } else {
+    free(data);
+  }
+  zip_error_fini(&error);
+  return archive;
+}
+
 zip_t *open_jar(const char *root, const char *jar) {
   // A cut path would name some other file, so a path that does not fit is
   // refused outright.
@@ -21,33 +62,29 @@ zip_t *open_jar(const char *root, const char *jar) {
               JAR_NAME_SIZE - 1);
     return NULL;
   }
-  char path[PATH_BUFFER_SIZE];
-  if (snprintf(path, sizeof path, "%s%s", root, jar) >= (int)sizeof path) {
+  if (strlen(root) + strlen(jar) >= PATH_BUFFER_SIZE) {
     set_error("Unable to open file \"%s\": its full path is longer than %d characters.", jar,
               PATH_BUFFER_SIZE - 1);
     return NULL;
   }
+  close_jar_file();
   // The jar's folders are held open from here until the jar is written.
   const char *slash = strrchr(jar, '/');
   const char *name = slash ? slash + 1 : jar;
   char folder[JAR_NAME_SIZE];
   snprintf(folder, sizeof folder, "%.*s", (int)(name - jar), jar);
+  snprintf(jar_file.name, sizeof jar_file.name, "%s", name);
   int entered = enter_folder(SLOT_JAR, root, folder, 0);
-  below_file found = entered == 0 ? check_jar_below(name, path) : BELOW_FILE_FAILED;
-  zip_t *archive = NULL;
-  if (found == BELOW_FILE_OK) {
-    int open_error = 0;
-    archive = zip_open(path, 0, &open_error);
-  }
+  void *data = NULL;
+  size_t size = 0;
+  below_file found =
+      entered == 0 ? read_jar_below(name, &data, &size, &jar_file.mode) : BELOW_FILE_FAILED;
+  zip_t *archive = found == BELOW_FILE_OK ? open_in_memory(data, size) : NULL;
   if (archive)
     return archive;
-  leave_folder(SLOT_JAR);
-  if (found == BELOW_FILE_LINK)
-    refuse_link(jar);
-  else if (found == BELOW_FILE_SHARED)
-    refuse_shared(jar);
-  else if (entered >= 0)
-    set_error("Unable to open file \"%s\".", jar);
+  close_jar_file();
+  if (found != BELOW_FILE_FAILED || entered == 0)
+    refuse_found(found, jar, "Unable to open file");
   return NULL;
 }
 
@@ -78,16 +115,37 @@ int put_member(zip_t *archive, const char *jar, const char *member, int index) {
 
 void discard_jar(zip_t *archive) {
   zip_discard(archive);
-  leave_folder(SLOT_JAR);
+  close_jar_file();
+}
+
+// Writes the rewritten archive, now the content of the kept source, over
+// the jar in its held folder.
+// @returns 0 if the jar holds it, -1 if the jar is as before
+static int replace_jar_file(void) {
+  zip_source_t *source = jar_file.source;
+  zip_stat_t info;
+  if (zip_source_stat(source, &info) != 0 || !(info.valid & ZIP_STAT_SIZE) ||
+      zip_source_open(source) != 0)
+    return -1;
+  void *bytes = malloc(info.size > 0 ? (size_t)info.size : 1);
+  int read_whole = bytes && zip_source_read(source, bytes, info.size) == (zip_int64_t)info.size;
+  zip_source_close(source);
+  int replaced =
+      read_whole ? replace_jar_below(jar_file.name, bytes, (size_t)info.size, jar_file.mode) : -1;
+  free(bytes);
+  return replaced;
 }
 
 int write_jar(zip_t *archive, const char *jar, const char *member, int replaces) {
-  if (zip_close(archive) == 0) {
-    leave_folder(SLOT_JAR);
+  int closed = zip_close(archive) == 0;
+  // An archive that did not close is still ours to release, with no other
+  // write attempt.
+  if (!closed)
+    zip_discard(archive);
+  int written = closed && replace_jar_file() == 0;
+  close_jar_file();
+  if (written)
     return 0;
-  }
-  // Discarding releases the archive without another write attempt.
-  discard_jar(archive);
   set_error("Unable to write changes to \"%s\", %s object \"%s\".", jar,
             replaces ? "replacing" : "adding", member);
   return -1;

@@ -19,8 +19,11 @@ int patch_jar(const char *root, const char *member, int index, const char *jar);
 
 // Opens the existing jar root + jar (jar at most 255 characters) for changes,
 // holding its folder open (SLOT_JAR of folder_below.h) until it is written
-// or discarded. A jar that is a link or has other hard links, or whose
-// folders below root include a link, is refused and named.
+// or discarded. The jar is read whole from a descriptor opened without
+// following a link, and the archive works on those bytes: the library is
+// never handed a name. A jar that is a link, has other hard links or is no
+// plain file, or whose folders below root include a link, is refused and
+// named. One jar is open at a time.
 // @returns the archive, or null if it cannot be opened (reason in last_error)
 struct zip *open_jar(const char *root, const char *jar);
 
@@ -36,10 +39,11 @@ int put_member(struct zip *archive, const char *jar, const char *member, int ind
 void discard_jar(struct zip *archive);
 
 // Writes every change of `archive` into its jar with one rewrite and frees
-// the archive. libzip writes a temporary file beside the jar and renames it
-// over the jar only when complete, so the jar is either as before or holds
-// every change; the rename replaces the jar's own name, so a file of
-// another name is never written. On failure the message names `member` and whether it
+// the archive. The new archive is written into a file created exclusively
+// beside the jar, with the jar's permission bits, and renamed over the jar
+// only when complete, so the jar is either as before or holds every
+// change; the rename replaces the jar's own name in its held folder, so a
+// file of another name is never written. On failure the message names `member` and whether it
 // `replaces` (1) or adds (0) a member.
 // @returns 0 if written, -1 if the jar is as before (reason in last_error)
 int write_jar(struct zip *archive, const char *jar, const char *member, int replaces);

@@ -224,12 +224,8 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
   }
   if (deleted == BELOW_FILE_ABSENT)
     return 0;
-  if (deleted == BELOW_FILE_LINK)
-    return refuse_link(path);
-  if (deleted == BELOW_FILE_SHARED)
-    return refuse_shared(path);
   if (entered == 0)
-    set_error("Unable to delete \"%s\".", path);
+    refuse_found(deleted, path, "Unable to delete");
   return -1;
 }
 

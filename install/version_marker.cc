@@ -62,12 +62,12 @@ int check_version_marker(const char *folder) {
     return 1;
   // A marker that is a link, or below a link, is no marker: the install
   // then stops at writing it.
-  // The folder is entered afresh: one held from before may have been replaced.
-  leave_folder(SLOT_WRITES);
+  // The folder is taken afresh: one held from before may have been replaced.
   char line[MARKER_LINE_SIZE];
-  int read = enter_folder(SLOT_WRITES, folder, "lib/", 0) == 0 &&
+  int read = hold_arduino_folder(folder, NULL) == 0 &&
+             enter_folder(SLOT_WRITES, folder, "lib/", 0) == 0 &&
              read_file_below("pellixkit.txt", line, sizeof line) == BELOW_FILE_OK;
-  leave_folder(SLOT_WRITES);
+  release_arduino_folder();
   if (!read)
     return 1;
   line[strcspn(line, "\n")] = '\0'; // the first line only

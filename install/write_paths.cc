@@ -5,25 +5,28 @@
 
 #include "install/write_paths.h"
 
+#include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
 
 #include <zip.h>
 
 #include "core/installer_state.h"
-#include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
+#include "install/jar_patch.h"
 #include "install/last_error.h"
 #include "install/path_encoding.h"
 #include "install/routing.h"
 #include "payload/payload.h"
 
-// Every place the run writes under, below the root: folders ending with
-// "/", and jars.
-static std::set<std::string> folders;
+// Every place the run writes under, below the root: each folder ("" or
+// ending with "/") with the names of the files written into it or deleted
+// from it, and the jars.
+static std::map<std::string, std::set<std::string>> folders;
 static std::set<std::string> jars;
 
 static void note_place(const InstallChange *change) {
@@ -31,9 +34,10 @@ static void note_place(const InstallChange *change) {
     jars.insert(change->folder);
     return;
   }
-  const char *slash = strrchr(change->name, '/');
-  size_t len = slash ? (size_t)(slash - change->name) + 1 : 0;
-  folders.insert(std::string(change->folder) + std::string(change->name, len));
+  std::string path = std::string(change->folder) + change->name;
+  size_t slash = path.rfind('/');
+  size_t len = slash == std::string::npos ? 0 : slash + 1;
+  folders[path.substr(0, len)].insert(path.substr(len));
 }
 
 static const InstallWatcher place_watcher = {1, note_place};
@@ -51,37 +55,41 @@ static void gather_places(const char *root) {
   state.install_watcher = watcher;
 }
 
-// The deepest part of `path` that exists must be a folder, or the run
-// could not make the rest.
-// @returns 0 if so, -1 if not (reason in last_error)
-static int folder_reachable(const std::string &path) {
-  std::string part = path;
-  while (!dir_exists(part.c_str())) {
-    struct stat info;
-    std::string name = part.substr(0, part.size() - 1);
-    if (stat(name.c_str(), &info) == 0) {
-      set_error("Unable to reach folder \"%s\": \"%s\" is not a folder. Nothing was installed.",
-                path.c_str(), name.c_str());
-      return -1;
+// Adds to last_error that the run has not begun.
+// @returns -1
+static int nothing_installed(void) {
+  char message[LAST_ERROR_SIZE];
+  snprintf(message, sizeof message, "%s", get_last_error());
+  set_error("%s Nothing was installed.", message);
+  return -1;
+}
+
+// Walks to `folder` as the run will, from the held root and following no
+// link, and looks at each of its `files` there: a missing folder is made
+// by the run, but a link, a file with other names, a FIFO, device or
+// socket, or a folder where a file goes would stop it half-way.
+// @returns 0 if the run can write there, -1 if not (reason in last_error)
+static int folder_reachable(const char *root, const std::string &folder,
+                            const std::set<std::string> &files) {
+  int entered = enter_folder(SLOT_WRITES, root, folder.c_str(), 0);
+  if (entered < 0)
+    return nothing_installed();
+  for (const std::string &file : files) {
+    below_file kind = entered == 0 ? file_kind_below(file.c_str()) : BELOW_FILE_ABSENT;
+    if (kind != BELOW_FILE_OK && kind != BELOW_FILE_ABSENT) {
+      refuse_found(kind, (folder + file).c_str(), "Unable to write file");
+      return nothing_installed();
     }
-    size_t slash = part.size() < 2 ? std::string::npos : part.rfind('/', part.size() - 2);
-    if (slash == std::string::npos) {
-      set_error("Unable to reach folder \"%s\". Nothing was installed.", path.c_str());
-      return -1;
-    }
-    part.resize(slash + 1);
   }
   return 0;
 }
 
 // @returns 0 if the jar opens as the run will open it, -1 if not (reason in last_error)
-static int jar_reachable(const std::string &path) {
-  zip_t *archive = zip_open(path.c_str(), ZIP_RDONLY, NULL);
-  if (!archive) {
-    set_error("Unable to open \"%s\". Nothing was installed.", path.c_str());
-    return -1;
-  }
-  zip_discard(archive);
+static int jar_reachable(const char *root, const std::string &jar) {
+  zip_t *archive = open_jar(root, jar.c_str());
+  if (!archive)
+    return nothing_installed();
+  discard_jar(archive);
   return 0;
 }
 
@@ -89,21 +97,18 @@ int check_write_paths(const char *root) {
   if (!path_encoding_usable(root))
     return -1;
   gather_places(root);
-  std::string previous;
-  // Reaching a folder reaches its parents too, so only the deepest of each
-  // branch is tested: in sorted order a parent comes just before its child.
-  for (auto place = folders.rbegin(); place != folders.rend(); ++place) {
-    if (previous.compare(0, place->size(), *place) == 0)
-      continue;
-    previous = *place;
-    std::string path = root + *place;
-    if (!path_encoding_usable(path.c_str()) || folder_reachable(path) < 0)
-      return -1;
+  int result = 0;
+  for (auto place = folders.begin(); result == 0 && place != folders.end(); ++place) {
+    std::string path = root + place->first;
+    if (!path_encoding_usable(path.c_str()) ||
+        folder_reachable(root, place->first, place->second) < 0)
+      result = -1;
   }
-  for (const std::string &jar : jars) {
-    std::string path = root + jar;
-    if (!path_encoding_usable(path.c_str()) || jar_reachable(path) < 0)
-      return -1;
+  for (auto jar = jars.begin(); result == 0 && jar != jars.end(); ++jar) {
+    std::string path = root + *jar;
+    if (!path_encoding_usable(path.c_str()) || jar_reachable(root, *jar) < 0)
+      result = -1;
   }
-  return 0;
+  leave_folder(SLOT_WRITES);
+  return result;
 }

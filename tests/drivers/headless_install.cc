@@ -1,13 +1,16 @@
 // headless_install.cc -- a whole install run of the demo payload without the window
 //
-//   headless_install [--progress] ARDUINO_DIR
+//   headless_install [--progress | --pause-after=FILE] ARDUINO_DIR
 //
 // Sets the state up as the wizard does before "Install" (the folder
-// detected, every library ticked) and runs the engine's install loop to its
-// end. Tests kill it at chosen moments: with --progress it prints the entry
-// count, then the index of each entry as it takes it, one per line. Exit
-// status: 0 when the run completed, 1 when an entry failed (the message on
-// stderr), 2 when the folder is not a supported Arduino folder.
+// detected, every library ticked, the folder's lock taken) and runs the
+// engine's install loop to its end. Tests kill it at chosen moments: with
+// --progress it prints the entry count, then the index of each entry as it
+// takes it, one per line. With --pause-after, the install watcher stops the
+// run once FILE (below the folder) is written: it prints "paused" and waits
+// for a line on standard input. Exit status: 0 when the run completed, 1
+// when an entry failed (the message on stderr), 2 when the folder is not a
+// supported Arduino folder, 6 when another installation holds it.
 
 #include <stdio.h>
 #include <string.h>
@@ -18,18 +21,40 @@
 #include "arduino/detect_version.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_lock.h"
+#include "install/install_events.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 
+static const char PAUSE_OPTION[] = "--pause-after=";
+static const char *pause_after; // the file whose write pauses the run, or null
+
+static void pause_once_written(const InstallChange *change) {
+  char written[PATH_BUFFER_SIZE];
+  snprintf(written, sizeof written, "%s%s", change->folder, change->name);
+  if (change->kind != INSTALL_WRITE_FILE || strcmp(written, pause_after) != 0)
+    return;
+  printf("paused\n");
+  fflush(stdout);
+  char line[16];
+  if (!fgets(line, sizeof line, stdin))
+    clearerr(stdin);
+}
+
+static const InstallWatcher pause_watcher = {0, pause_once_written};
+
 int main(int argc, char **argv) {
   int progress = argc == 3 && strcmp(argv[1], "--progress") == 0;
-  if (argc != 2 + progress) {
-    fprintf(stderr, "usage: headless_install [--progress] ARDUINO_DIR\n");
+  if (argc == 3 && strncmp(argv[1], PAUSE_OPTION, strlen(PAUSE_OPTION)) == 0)
+    pause_after = argv[1] + strlen(PAUSE_OPTION);
+  int option = progress || pause_after;
+  if (argc != 2 + option) {
+    fprintf(stderr, "usage: headless_install [--progress | --pause-after=FILE] ARDUINO_DIR\n");
     return 2;
   }
-  const char *folder = argv[1 + progress];
+  const char *folder = argv[1 + option];
   payload_fixup();
   create_detection_log();
   snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", folder);
@@ -42,6 +67,12 @@ int main(int argc, char **argv) {
   state.library_none_button = new Fl_Round_Button(0, 0, 10, 10, "None");
   state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
   build_library_list();
+  if (lock_arduino_folder(state.arduino_dir) != 0) {
+    fprintf(stderr, "headless_install: %s\n", get_last_error());
+    return 6;
+  }
+  if (pause_after)
+    state.install_watcher = &pause_watcher;
   state.install_index = 0;
   if (progress)
     printf("%d\n", payload.count);

@@ -141,24 +141,26 @@ else
   [ -e "$WORK/user/lib/pellixkit.txt" ] || fail "status 5: the files were not installed"
 fi
 
-# The first installer waits to write its first file into a FIFO while it
-# holds the folder; the second is refused and may go on once it is gone.
+# The first installer, paused by its install watcher after its first file
+# while it holds the folder; the second is refused, naming the process that
+# holds the lock, and may go on once the first is done.
 sample 1.6.7 "$WORK/busy"
-mkdir -p "$WORK/busy/hardware/tools"
-mkfifo "$WORK/busy/hardware/tools/diskforge.exe"
-# Started directly, so that its process id is the installer's own.
-env -u DISPLAY "$CLI" --dir="$WORK/busy" --no-driver >/dev/null 2>&1 &
+mkfifo "$WORK/go"
+"$4/tests/headless_install" --pause-after=hardware/tools/diskforge.exe "$WORK/busy/" \
+  <"$WORK/go" >"$WORK/first.out" 2>&1 &
 first=$!
+exec 8>"$WORK/go"
 wait_locked "$WORK/busy" ||
   fail "the first installer never took the folder's lock"
 run_status 6 "a second installer" cli --dir="$WORK/busy" --no-driver
-grep -q "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again." \
+grep -qF "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again.  The lock is held by process $first of user root." \
   "$WORK/err" || fail "status 6 does not say why: $(cat "$WORK/err")"
 [ ! -e "$WORK/busy/lib/pellixkit.txt" ] || fail "status 6: the second installer installed"
-kill -9 "$first"
-wait "$first" 2>/dev/null
-rm "$WORK/busy/hardware/tools/diskforge.exe"
-run_status 0 "installing after the first installer was killed" cli --dir="$WORK/busy" --no-driver
+echo go >&8
+exec 8>&-
+wait "$first" || fail "the first installer failed: $(cat "$WORK/first.out")"
+grep -qx paused "$WORK/first.out" || fail "the first installer never paused"
+run_status 0 "installing after the first installer is done" cli --dir="$WORK/busy" --no-driver
 
 sample 1.6.7 "$WORK/not-installed"
 run_status 7 "--verify where nothing was installed" cli --dir="$WORK/not-installed" --verify
@@ -178,15 +180,16 @@ grep -q "USB serial driver: present: USB Serial driver is installed." "$WORK/err
   fail "a present driver is not told"
 
 # --- links below the Arduino folder ------------------------------------------
-# Someone who may write into the folder plants links to outside: the install
-# stops at the entry that meets one, naming it, and changes nothing outside.
+# Someone who may write into the folder plants links to outside: the check
+# before the first write walks as the run does, so the install stops before
+# anything is written, naming the link, and changes nothing outside.
 # snapshot DIR: every name below DIR with its kind, and each file's checksum
 snapshot() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
-link_refusal='is a link.  The installer does not follow links inside the Arduino folder.'
-shared_refusal='has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names.'
+link_refusal='is a link.  The installer does not follow links inside the Arduino folder. Nothing was installed.'
+shared_refusal='has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names. Nothing was installed.'
 # The link below the folder, ln's option, its target below outside/, the
-# entry the run stops at, the refusal after the link's name.
-while IFS='|' read -r link how target entry refusal; do
+# refusal after the link's name.
+while IFS='|' read -r link how target refusal; do
   sample 1.6.7 "$WORK/linked"
   rm -rf "$WORK/outside"
   mkdir -p "$WORK/outside/tools" "$WORK/outside/cores"
@@ -197,18 +200,50 @@ while IFS='|' read -r link how target entry refusal; do
   rm -rf "${WORK:?}/linked/$link"
   ln $how "$WORK/outside/$target" "$WORK/linked/$link"
   snapshot "$WORK/outside" >"$WORK/outside-before"
+  snapshot "$WORK/linked" >"$WORK/linked-before"
   run_status 4 "$link ($how)" cli --dir="$WORK/linked" --no-driver --log="$WORK/linked.log"
-  grep -qP "^stopped\t[0-9]+\t\Q$entry\E$" "$WORK/linked.log" ||
-    fail "$link ($how): the run did not stop at $entry: $(grep -P '^(stopped|error)\t' "$WORK/linked.log")"
+  grep -qP "^stopped\t0\t" "$WORK/linked.log" ||
+    fail "$link ($how): the run did not stop before its first entry: $(grep -P '^(stopped|error)\t' "$WORK/linked.log")"
   grep -qF "\"$link\" $refusal" "$WORK/err" || fail "$link ($how): no refusal naming it: $(head -c 600 "$WORK/err")"
   snapshot "$WORK/outside" | cmp -s - "$WORK/outside-before" || fail "$link ($how): the outside folder changed"
-  [ ! -e "$WORK/linked/lib/pellixkit.txt" ] || fail "$link ($how): the version marker was written"
+  snapshot "$WORK/linked" | cmp -s - "$WORK/linked-before" || fail "$link ($how): something was written"
 done <<EOF
-hardware/tools|-s|tools|diskforge.exe|$link_refusal
-hardware/pellix/avr/cores/pellix|-s|cores|cores/pellix/Arduino.h|$link_refusal
-hardware/pellix/avr/cores/pellix3/core_id.h|-s|cores/core_id.h|cores/pellix3/core_id.h|$link_refusal
-hardware/pellix/avr/boards.txt|-P|boards.txt|1.6.7/boards.txt|$shared_refusal
+hardware/tools|-s|tools|$link_refusal
+hardware/pellix/avr/cores/pellix|-s|cores|$link_refusal
+hardware/pellix/avr/cores/pellix3/core_id.h|-s|cores/core_id.h|$link_refusal
+hardware/pellix/avr/boards.txt|-P|boards.txt|$shared_refusal
 EOF
+# A FIFO at a file's name is never opened for writing, so nothing waits on it.
+sample 1.6.7 "$WORK/piped"
+mkdir -p "$WORK/piped/hardware/pellix/avr"
+mkfifo "$WORK/piped/hardware/pellix/avr/boards.txt"
+run_status 4 "a FIFO at a file's name" timeout 120 env -u DISPLAY "$CLI" --dir="$WORK/piped" --no-driver
+grep -qF '"hardware/pellix/avr/boards.txt" is a FIFO, device or socket.  The installer writes only into plain files.' \
+  "$WORK/err" || fail "a FIFO at a file's name: no message naming it: $(head -c 600 "$WORK/err")"
+
+# --log names a file of its own: a link there (to a file of root's), a file
+# with other names, or a FIFO is refused with status 1 before anything is
+# done, and what it leads to keeps its bytes.
+printf "root's own file\n" >"$WORK/roots-file"
+chmod 600 "$WORK/roots-file"
+for kind in link hard-link fifo; do
+  sample 1.6.7 "$WORK/log-target"
+  rm -f "$WORK/bad.log"
+  case $kind in
+  link) ln -s "$WORK/roots-file" "$WORK/bad.log" ;;
+  hard-link) ln "$WORK/roots-file" "$WORK/bad.log" ;;
+  fifo) mkfifo "$WORK/bad.log" ;;
+  esac
+  snapshot "$WORK/log-target" >"$WORK/log-target-before"
+  run_status 1 "--log at a $kind" timeout 120 env -u DISPLAY "$CLI" --dir="$WORK/log-target" \
+    --no-driver --log="$WORK/bad.log"
+  grep -qF "The log file \"$WORK/bad.log\"" "$WORK/err" ||
+    fail "--log at a $kind: no message naming it: $(head -c 600 "$WORK/err")"
+  [ "$(cat "$WORK/roots-file")" = "root's own file" ] || fail "--log at a $kind: root's file was changed"
+  snapshot "$WORK/log-target" | cmp -s - "$WORK/log-target-before" ||
+    fail "--log at a $kind: something was installed"
+done
+
 # The chosen folder itself may be a link.
 sample 1.6.7 "$WORK/kept-elsewhere"
 ln -s "$WORK/kept-elsewhere" "$WORK/chosen-link"

@@ -26,6 +26,8 @@
 #                                    done_with_keys
 #   done_with_keys                   Enter on "Done", the end with status 0
 #   close_during_run ARDUINO         Escape and a close request while the run works
+#   wait_copy_text [SECONDS]         until the copy page shows text where the
+#                                    file name or a refusal goes
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -335,4 +337,23 @@ close_during_run() {
     echo "the installer ended during its run"
     return 1
   }
+}
+
+# @returns 0 if the copy page shows text where the file name or failure goes
+copy_text_shown() {
+  local darkest
+  darkest=$(import -window "$WINDOW" -crop 372x160+64+136 -colorspace gray \
+    -format '%[fx:minima]' info: 2>/dev/null) || return 1
+  awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.25) }'
+}
+
+# wait_copy_text [SECONDS]: waits (default 10 s) until copy_text_shown.
+# @returns 1 if no text came in time
+wait_copy_text() {
+  local _
+  for _ in $(seq $((${1:-10} * 10))); do
+    copy_text_shown && return 0
+    sleep 0.1
+  done
+  return 1
 }

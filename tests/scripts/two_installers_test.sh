@@ -1,19 +1,20 @@
-# Two installers, one folder, two real processes: while pellixkit-install
-# holds a sample Arduino 1.6.7 (it waits to write its first file into a FIFO),
+# Two installers, one folder, two real processes: while the engine's install
+# holds a sample Arduino 1.6.7 (paused by its install watcher after its first
+# file),
 # the wizard's Install is refused with the reason shown and its buttons
 # usable; once the first is done, the wizard's retry installs, and both leave
 # valid jars holding every class.
 # Runs in the X display of the test suite (DISPLAY).
-# Usage: bash two_installers_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR CLI
+# Usage: bash two_installers_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
 INSTALLER=$1
 SRC=$3
-CLI=$5
 TREE=$SRC/payload/demo
 WORK=$(mktemp -d)
 HOME_DIR=$WORK/home
 ARDUINO=$HOME_DIR/Downloads/arduino-1.6.7
-FIFO=$ARDUINO/hardware/tools/diskforge.exe
+FIRST_FILE=$ARDUINO/hardware/tools/diskforge.exe
+GO=$WORK/go
 INSTALLER_PID=
 FIRST=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
@@ -21,24 +22,16 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 
-# @returns 0 if the copy page shows text where the file name or failure goes
-copy_text_shown() {
-  local darkest
-  darkest=$(import -window "$WINDOW" -crop 372x160+64+136 -colorspace gray \
-    -format '%[fx:minima]' info: 2>/dev/null) || return 1
-  awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.25) }'
-}
-
 mkdir -p "$HOME_DIR/Documents"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
   echo "FAIL: make_sample_arduino failed"
   exit 1
 }
-mkdir -p "$(dirname "$FIFO")"
-mkfifo "$FIFO"
-
-env -u DISPLAY "$CLI" --dir="$ARDUINO" --no-driver >"$WORK/first.out" 2>&1 &
+mkfifo "$GO"
+env -u DISPLAY "$4/tests/headless_install" --pause-after=hardware/tools/diskforge.exe \
+  "$ARDUINO/" <"$GO" >"$WORK/first.out" 2>&1 &
 FIRST=$!
+exec 8>"$GO"
 wait_locked "$ARDUINO" ||
   fail "the first installer never took the folder's lock"
 
@@ -52,11 +45,7 @@ walk_to_copy_page || {
 }
 copy_text_shown && fail "the copy page shows text before Install"
 click install
-for _ in $(seq 100); do
-  copy_text_shown && break
-  sleep 0.1
-done
-copy_text_shown || fail "the refused Install shows no reason"
+wait_copy_text || fail "the refused Install shows no reason"
 for button in install done; do # "done" stands where "Cancel" is
   button_usable "$button" || fail "\"$button\" is not usable after the refusal"
 done
@@ -64,12 +53,13 @@ done
 kill -0 "$FIRST" 2>/dev/null || fail "the first installer did not wait"
 
 # The first installer goes on and finishes.
-cat "$FIFO" >/dev/null
+echo go >&8
+exec 8>&-
 wait "$FIRST"
 status=$?
 FIRST=
 [ "$status" = 0 ] || fail "the first installer ended with $status: $(cat "$WORK/first.out")"
-rm "$FIFO"
+rm "$FIRST_FILE"
 
 # The wizard's retry installs.
 click install
@@ -78,7 +68,7 @@ click done
 wait_exit 10 || fail "the installer did not end after \"Done\""
 [ "${EXIT_STATUS:-1}" = 0 ] || fail "exit status ${EXIT_STATUS:-none}, want 0"
 INSTALLER_PID=
-cmp -s "$FIFO" "$TREE/diskforge.exe" || fail "the retry did not install diskforge.exe"
+cmp -s "$FIRST_FILE" "$TREE/diskforge.exe" || fail "the retry did not install diskforge.exe"
 for jar in pde.jar arduino-core.jar; do
   unzip -tq "$ARDUINO/lib/$jar" >/dev/null || fail "unzip -t fails on lib/$jar"
   while read -r member; do

@@ -38,8 +38,7 @@ void TempDirTest::TearDown() {
   // Tests point TMPDIR into their folder; the next test starts from the suite's.
   set_environment("TMPDIR", had_tmpdir_ ? saved_tmpdir_.c_str() : nullptr);
   // Folders the install held open there would stay on Windows.
-  for (int slot = 0; slot < SLOT_COUNT; slot++)
-    leave_folder((below_slot)slot);
+  release_arduino_folder();
   if (!dir_.empty())
     remove_tree(dir_);
 }

@@ -89,7 +89,14 @@ TEST_F(DeviceUpdateTest, CopiesBeforeAFailureStayAndAreSkippedNextTime) {
   EXPECT_NE(strstr(get_last_error(), missing.c_str()), nullptr);
   ASSERT_NE(state.driver_inf_installed[0], nullptr);
 
-  write_file("package/missing.inf", "[Version]\nSignature=second\n");
+  // The package is removed after the call, and its paths are forgotten
+  // with it: anyone who may write the temporary folder could use them.
+  EXPECT_EQ(state.driver_inf_paths[0], nullptr);
+  EXPECT_EQ(state.driver_inf_paths[1], nullptr);
+  // A fresh package, with the missing INF this time.
+  state.driver_inf_count = 0;
+  record_package("cdcacm.inf", package_inf());
+  record_package("missing.inf", "[Version]\nSignature=second\n");
   ASSERT_EQ(install_driver_infs(), 0);
   EXPECT_STREQ(state.driver_inf_installed[1], path("windows/inf/oem1.inf").c_str());
   EXPECT_EQ(read_file("windows/inf/oem2.inf"), "<missing>") << "first INF copied once";

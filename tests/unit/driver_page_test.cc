@@ -16,6 +16,7 @@
 
 #include "app/navigation.h"
 #include "core/installer_state.h"
+#include "driver/driver_package.h"
 #include "driver/driver_page.h"
 #include "tests/support/simulated_windows_fixture.h"
 
@@ -284,7 +285,7 @@ TEST_F(DriverPageTest, FailedInstallShowsTheMessageAndNextTriesAgain) {
   // The path of the package the install wrote for this click.
   std::string message = "Driver Installation Failed.\nAn error occurred while installing an INF "
                         "file:\n" +
-                        std::string(state.driver_inf_paths[0]) +
+                        std::string(driver_inf_written_path(0)) +
                         "\nWindows error: 00000005 = \"Access is denied.\"";
   EXPECT_EQ(shown, format_view(install_failed(message)));
   EXPECT_EQ(temporary_files(), "") << "the package is removed after a failure too";
@@ -323,7 +324,7 @@ TEST_F(DriverPageTest, WithoutWindowsServicesTheUserCanStillSkip) {
   std::string shown = click(state.driver_next_button);
   std::string message = "Driver Installation Failed.\nAn error occurred while installing an INF "
                         "file:\n" +
-                        std::string(state.driver_inf_paths[0]) +
+                        std::string(driver_inf_written_path(0)) +
                         "\nWindows error: 00000078 = \"This function is not supported on this "
                         "system.\"";
   EXPECT_EQ(shown, format_view(install_failed(message)));
@@ -341,6 +342,29 @@ TEST_F(DriverPageTest, PackageInstalledEarlierShowsTheInstalledState) {
   PageView updated = installed_admin;
   updated.text = "USB Serial driver is installed.\n\n0 devices updated";
   EXPECT_EQ(click(state.driver_update_button), format_view(updated)) << "no device matches";
+}
+
+// The package of the detection is gone when the user clicks "Update
+// Driver", and its folder's name was visible in the temporary folder: the
+// update writes a fresh one or stops, never reading the old paths.
+TEST_F(DriverPageTest, UpdateThatCannotWriteThePackageStopsWithItsMessage) {
+  if (!show_as_administrator())
+    GTEST_SKIP() << "needs root";
+  write_system_inf("oem5.inf", package_inf());
+  write_devices("USB\\VID_16C0\\1\tabsent\t0x1\tUSB\\VID_16C0\t" PACKAGE_ID "\n");
+  EXPECT_EQ(enter_from_welcome(), format_view(installed_admin));
+  ASSERT_GT(state.driver_inf_count, 0);
+  for (int i = 0; i < state.driver_inf_count; i++)
+    EXPECT_EQ(state.driver_inf_paths[i], nullptr) << "the removed package's paths are forgotten";
+  // No temporary folder is left for a fresh package.
+  remove_tree(path("tmp"));
+  write_file("not-a-folder", "");
+  setenv("TMPDIR", path("not-a-folder").c_str(), 1);
+  PageView refused = installed_admin;
+  refused.text = "Driver Update Failed.\nNo temporary folder is available for the driver package.";
+  EXPECT_EQ(click(state.driver_update_button), format_view(refused));
+  EXPECT_EQ(read_file("windows/devices.txt").find("0x00000021"), std::string::npos)
+      << "no device was updated";
 }
 
 TEST_F(DriverPageTest, UnwrittenPackageIsOfferedNotReportedInstalled) {

@@ -274,7 +274,8 @@ TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
     EXPECT_EQ(write_entry(root.c_str(), "hardware/pellix/avr/", "boards.txt", 1), -1);
     EXPECT_STREQ(get_last_error(), c.message);
     EXPECT_EQ(tree_files(path("outside/")), outside);
-    leave_folder(SLOT_WRITES);
+    // The folder made for the next case is another folder: let this one go.
+    release_arduino_folder();
     remove_tree(root);
     remove_tree(path("outside/"));
   }

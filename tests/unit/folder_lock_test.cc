@@ -2,6 +2,7 @@
 // another process holds it, free again when that process unlocks or dies.
 
 #include <dirent.h>
+#include <pwd.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "core/installer_state.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
+#include "install/name_match.h"
 #include "tests/support/temp_dir.h"
 
 // A child process that takes the lock of one folder and keeps it until it
@@ -56,6 +58,8 @@ public:
     child_ = -1;
   }
   ~LockHolder() { kill_child(); }
+  // @returns the child's process ID
+  pid_t pid() const { return child_; }
 
 private:
   pid_t child_ = -1;
@@ -96,7 +100,9 @@ TEST_F(FolderLockTest, AnotherProcessIsRefusedUntilItDies) {
   LockHolder holder;
   ASSERT_EQ(holder.start(dir(), false), 1);
   EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
-  EXPECT_EQ(get_last_error(), refusal());
+  EXPECT_EQ(get_last_error(), refusal() + "  The lock is held by process " +
+                                  std::to_string(holder.pid()) + " of user " +
+                                  getpwuid(geteuid())->pw_name + ".");
   holder.kill_child();
   EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
 }
@@ -126,12 +132,18 @@ TEST_F(FolderLockTest, AnotherSpellingOfTheFolderIsLocked) {
   EXPECT_EQ(lock_arduino_folder(path("arduino/lib/../").c_str()), -1);
 }
 
-TEST_F(FolderLockTest, FolderThatOnlyItsOwnerMayWriteStillLocks) {
+// A user who may only read the folder can hold its lock, and installs are
+// refused while they do: the refusal names them, so that whoever installs
+// can end that process.
+TEST_F(FolderLockTest, FolderThatOnlyItsOwnerMayWriteStillLocksAndNamesItsHolder) {
   // Made by root: the unprivileged installer can only read it.
   chmod(dir().c_str(), 0755);
   LockHolder user;
   ASSERT_EQ(user.start(dir(), true), 1);
   EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
+  std::string refused = get_last_error();
+  EXPECT_EQ(refused.compare(0, refusal().size(), refusal()), 0) << refused;
+  EXPECT_TRUE(ends_with(refused.c_str(), " of user nobody.")) << refused;
 }
 
 TEST_F(FolderLockTest, LockLeavesNothingInTheFolder) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -21,12 +22,14 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/install_run.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
@@ -167,7 +170,9 @@ TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   on_install(NULL, NULL);
   EXPECT_EQ(std::string(state.copy_file_box->label()),
             "Another installation into \"" + dir() +
-                "\" is running.  Wait for it to finish, then try again.");
+                "\" is running.  Wait for it to finish, then try again.  The lock is held by "
+                "process " +
+                std::to_string(getpid()) + " of user " + getpwuid(geteuid())->pw_name + ".");
   EXPECT_STREQ(state.copy_status_box->label(), "Click Install to begin");
   EXPECT_TRUE(state.install_button->active());
   EXPECT_TRUE(state.copy_back_button->active());
@@ -179,4 +184,28 @@ TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   run({PASSES});
   EXPECT_EQ(state.wizard->value(), finished_page_);
   EXPECT_STREQ(state.copy_file_box->label(), "a.png");
+}
+
+// The folder page checked a folder; before Install someone moved it away
+// and put another folder at its path. Install refuses with the reason,
+// writes into neither, and leaves the buttons usable.
+TEST_F(InstallRunTest, FolderReplacedSinceItsCheckIsRefusedAndNothingIsWritten) {
+  payload_set({{"pellixkit.txt", "1.27"}});
+  std::string checked = path("arduino/");
+  make_dirs(checked + "lib");
+  snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", checked.c_str());
+  snprintf(state.checked_dir, sizeof state.checked_dir, "%s", checked.c_str());
+  ASSERT_EQ(identify_folder(checked.c_str(), &state.checked_identity), 0);
+  ASSERT_EQ(rename(path("arduino").c_str(), path("moved").c_str()), 0);
+  make_dirs(checked + "lib");
+  on_install(NULL, NULL);
+  EXPECT_EQ(std::string(state.copy_file_box->label()),
+            "\"" + checked +
+                "\" is no longer the folder that was checked: it was moved or replaced since.  "
+                "Nothing was installed; choose the folder again.");
+  EXPECT_TRUE(state.install_button->active());
+  EXPECT_TRUE(state.copy_cancel_button->active());
+  EXPECT_FALSE(Fl::has_idle(install_step));
+  EXPECT_EQ(tree_files(checked), (std::map<std::string, std::string>{{"lib/", ""}}));
+  EXPECT_EQ(tree_files(path("moved/")), (std::map<std::string, std::string>{{"lib/", ""}}));
 }

@@ -298,12 +298,11 @@ TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
     std::string message;
   } cases[] = {
       {"a jar that is missing", NULL, CORE,
-       "Unable to open \"" + dir() + "lib/arduino-core.jar\". Nothing was installed."},
+       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed."},
       {"a jar that is no zip file", NULL, NULL,
-       "Unable to open \"" + dir() + "lib/arduino-core.jar\". Nothing was installed."},
+       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed."},
       {"a file where a folder goes", "examples/Pellix", NULL,
-       "Unable to reach folder \"" + dir() + "examples/Pellix/B/\": \"" + dir() +
-           "examples/Pellix\" is not a folder. Nothing was installed."},
+       "Unable to open directory \"" + dir() + "examples/Pellix/\". Nothing was installed."},
   };
   payload_set({LOCATIONS, example("A/A.pde"), class_entry(PDE, BASE, "new Base"),
                class_entry(CORE, SERIAL, "new Serial"), example("B/B.pde"), MARKER});
@@ -338,19 +337,21 @@ struct LinkCase {
   const char *link;    // the link's path below the Arduino folder
   const char *target;  // what it leads to, below the outside folder
   bool hard;           // a hard link to a file, else a symbolic link
-  const char *stop;    // the entry the run stops at
   const char *refusal; // the message's end after the link's quoted name
 };
 
 static const char LINK_REFUSAL[] =
-    " is a link.  The installer does not follow links inside the Arduino folder.";
-static const char SHARED_REFUSAL[] = " has more than one hard link.  The installer does not change "
-                                     "a file inside the Arduino folder that also has other names.";
+    " is a link.  The installer does not follow links inside the Arduino folder. Nothing was "
+    "installed.";
+static const char SHARED_REFUSAL[] =
+    " has more than one hard link.  The installer does not change a file inside the Arduino folder "
+    "that also has other names. Nothing was installed.";
 
 // Links planted below the Arduino folder by someone who may write there,
 // as for an installer run with administrator rights: the run never writes,
-// patches or deletes outside through them, and stops at the entry that
-// meets one, naming it.
+// patches or deletes outside through them. The check before the first
+// write walks as the run does, so it meets the link and stops the run,
+// naming it, with nothing written.
 class LinkedEntryTest : public TempDirTest {
 protected:
   void SetUp() override {
@@ -390,24 +391,20 @@ protected:
   }
 };
 
-TEST_F(LinkedEntryTest, RunStopsAtTheLinkAndLeavesWhatIsOutsideAlone) {
+TEST_F(LinkedEntryTest, RunStopsBeforeAnyWriteAtALinkAndLeavesWhatIsOutsideAlone) {
   const LinkCase cases[] = {
-      {"hardware/tools", "tools", false, "diskforge.exe", LINK_REFUSAL},
-      {"hardware/pellix/avr/boards.txt", "boards.txt", true, "1.6.7/boards.txt", SHARED_REFUSAL},
-      {"lib", "", false, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class", LINK_REFUSAL},
-      {"lib/pde.jar", "pde.jar", false, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class",
-       LINK_REFUSAL},
-      {"lib/pde.jar", "pde.jar", true, "1.6.7/WINDOWS/pde.jar/processing/app/Base.class",
-       SHARED_REFUSAL},
+      {"hardware/tools", "tools", false, LINK_REFUSAL},
+      {"hardware/pellix/avr/boards.txt", "boards.txt", true, SHARED_REFUSAL},
+      {"lib", "", false, LINK_REFUSAL},
+      {"lib/pde.jar", "pde.jar", false, LINK_REFUSAL},
+      {"lib/pde.jar", "pde.jar", true, SHARED_REFUSAL},
       // The obsolete Udp.h is deleted through its folder or is itself the link.
-      {"hardware/pellix/avr/cores/pellix", "cores", false, "cores/pellix/Udp.h", LINK_REFUSAL},
-      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", false, "cores/pellix/Udp.h",
-       LINK_REFUSAL},
-      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", true, "cores/pellix/Udp.h",
-       SHARED_REFUSAL},
+      {"hardware/pellix/avr/cores/pellix", "cores", false, LINK_REFUSAL},
+      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", false, LINK_REFUSAL},
+      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", true, SHARED_REFUSAL},
       // A link to nothing yet would create the folder outside.
-      {"examples", "examples/new", false, "examples/Pellix/A/A.pde", LINK_REFUSAL},
-      {"lib/pellixkit.txt", "pellixkit.txt", false, "pellixkit.txt", LINK_REFUSAL},
+      {"examples", "examples/new", false, LINK_REFUSAL},
+      {"lib/pellixkit.txt", "pellixkit.txt", false, LINK_REFUSAL},
   };
   for (const LinkCase &c : cases) {
     SCOPED_TRACE(std::string(c.link) + (c.hard ? " (hard link)" : " (symbolic link)"));
@@ -417,11 +414,12 @@ TEST_F(LinkedEntryTest, RunStopsAtTheLinkAndLeavesWhatIsOutsideAlone) {
     remove_tree(link);
     ASSERT_EQ(make_link(target, link, c.hard), 0);
     const std::map<std::string, std::string> outside = tree_files(path("outside/"));
+    const std::map<std::string, std::string> inside = tree_files(path("arduino/"));
 
     EXPECT_EQ(run_to_end(path("arduino/")), -1);
-    EXPECT_STREQ(state.install_index < payload.count ? payload.names[state.install_index] : "",
-                 c.stop);
+    EXPECT_EQ(state.install_index, 0);
     EXPECT_EQ(get_last_error(), "\"" + std::string(c.link) + "\"" + c.refusal);
+    EXPECT_EQ(tree_files(path("arduino/")), inside) << "nothing written";
     EXPECT_EQ(tree_files(path("outside/")), outside);
     EXPECT_EQ(jar_members(path("outside/pde.jar")), PDE_BEFORE);
     remove_tree(path("arduino/"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
@@ -143,6 +144,7 @@ TEST_F(JarPatchTest, JarThroughALinkOrWithOtherNamesIsRefused) {
     EXPECT_STREQ(get_last_error(), c.message);
     EXPECT_EQ(jar_members(path("outside/pde.jar")), before);
     EXPECT_EQ(folder_names(path("outside/")), std::vector<std::string>({"pde.jar"}));
+    release_arduino_folder(); // the next case makes another folder at the path
     remove_tree(root);
     remove_tree(path("outside/"));
   }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <string>
 
@@ -238,4 +239,28 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
   unlock_arduino_folder();
   EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
   EXPECT_EQ(read_file("arduino/lib/pellixkit-install.lock"), "<missing>");
+}
+
+// A mutex of the lock's name made first by someone else, under a security
+// descriptor that shuts this process out, is a refusal with its message:
+// never a run without the lock.
+TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
+  make_dirs(path("arduino/lib"));
+  std::string root = path("arduino/");
+  char name[64];
+  ASSERT_EQ(folder_lock_name(root.c_str(), name), 0);
+  PSECURITY_DESCRIPTOR denying = NULL;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:(D;;GA;;;WD)", SDDL_REVISION_1, &denying, NULL));
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, denying, FALSE};
+  HANDLE squatted = CreateMutexA(&attributes, FALSE, name);
+  ASSERT_NE(squatted, (HANDLE)NULL);
+  EXPECT_EQ(lock_arduino_folder(root.c_str()), -1);
+  std::string refusal = "The install lock of \"" + root + "\" could not be taken";
+  EXPECT_EQ(std::string(get_last_error()).compare(0, refusal.size(), refusal), 0)
+      << get_last_error();
+  CloseHandle(squatted);
+  LocalFree(denying);
+  EXPECT_EQ(lock_arduino_folder(root.c_str()), 0) << "free once the other mutex is gone";
+  unlock_arduino_folder();
 }

@@ -7,7 +7,8 @@
 # with whatever the 64-bit Wine answers: the driver installed, or its error
 # shown and skipped; on 32-bit Windows the wizard installs the driver itself,
 # so there it must succeed and leave the INF among the system's.
-# Done once with a sample 1.6.7 and once with a sample 1.0.6.
+# Done once with a sample 1.6.7 and once with a sample 1.0.6; then once
+# more with the checked folder replaced before Install, which is refused.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash wine_e2e_install_test.sh ARCH INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 #   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
@@ -92,7 +93,43 @@ install_into_sample() {
   check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
 }
 
+# tree DIR: every name below DIR with its kind, and each file's checksum
+tree() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
+
+# Between the folder page and Install, the checked folder is moved away and
+# a link to another Arduino folder put at its path: Install is refused with
+# its reason shown and its buttons usable, and neither folder changes.
+install_into_replaced_folder() {
+  local elsewhere=$WORK/elsewhere
+  rm -rf "$ARDUINO" "$ARDUINO.moved" "$elsewhere"
+  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null &&
+    python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$elsewhere" >/dev/null || {
+    fail "replaced folder: make_sample_arduino failed"
+    return
+  }
+  start_installer "$HOME" "${WINE[@]}" "$INSTALLER" || {
+    fail "replaced folder: no window titled \"$TITLE\""
+    return
+  }
+  walk_to_copy_page || fail "replaced folder: could not reach the copy page"
+  tree "$ARDUINO" >"$WORK/checked-before"
+  tree "$elsewhere" >"$WORK/elsewhere-before"
+  mv "$ARDUINO" "$ARDUINO.moved"
+  ln -s "$elsewhere" "$ARDUINO"
+  copy_text_shown && fail "replaced folder: the copy page shows text before Install"
+  click install
+  wait_copy_text 30 || fail "replaced folder: the refused Install shows no reason"
+  button_usable install || fail "replaced folder: \"Install\" is not usable after the refusal"
+  tree "$ARDUINO.moved" | cmp -s - "$WORK/checked-before" || fail "replaced folder: the checked folder changed"
+  tree "$elsewhere" | cmp -s - "$WORK/elsewhere-before" || fail "replaced folder: the folder at its path changed"
+  click done # "done" stands where "Cancel" is
+  wait_exit 20 || fail "replaced folder: the installer did not end after \"Cancel\""
+  INSTALLER_PID=
+  rm -rf "$ARDUINO" "$ARDUINO.moved" "$elsewhere"
+}
+
 install_into_sample 1.6.7
 install_into_sample 1.0.6
+install_into_replaced_folder
 rm -rf "$ARDUINO"
 finish Wine end-to-end install
