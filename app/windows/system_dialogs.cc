@@ -7,40 +7,20 @@
 // brings in common controls and visual styles before the program has
 // restricted its DLL search (Wine then looks beside the program for them).
 // The installer shows neither dialog, so the functions are defined here,
-// and the first call loads the system folder's DLL by its full path.
+// and each call loads the system folder's DLL (core/system_library.h).
 
 #include <windows.h>
 
 #include <commdlg.h>
-#include <wchar.h>
 #include <winspool.h>
 
-// @returns the function `name` of the system folder's `dll`, loaded into
-// `*module` on first use, or null when it cannot be loaded (the reason in
-// GetLastError); the DLL stays loaded until the process ends
-static FARPROC system_function(HMODULE *module, const wchar_t *dll, const char *name) {
-  if (!*module) {
-    wchar_t path[MAX_PATH];
-    UINT len = GetSystemDirectoryW(path, MAX_PATH);
-    if (len == 0 || len + 1 + wcslen(dll) >= MAX_PATH)
-      return NULL;
-    path[len] = L'\\';
-    wcscpy(path + len + 1, dll);
-    *module = LoadLibraryW(path);
-    if (!*module)
-      return NULL;
-  }
-  return GetProcAddress(*module, name);
-}
-
-static HMODULE spooler;
-static HMODULE dialogs;
+#include "core/system_library.h"
 
 // Declares a pointer type NAME##Function for a function of that signature
 // and looks it up.
-#define SYSTEM_FUNCTION(module, dll, name, result, ...)                                            \
+#define SYSTEM_FUNCTION(dll, name, result, ...)                                                    \
   typedef result(WINAPI *name##Function)(__VA_ARGS__);                                             \
-  name##Function function = (name##Function)(void (*)(void))system_function(module, dll, #name)
+  name##Function function = (name##Function)(void (*)(void))system_library_function(dll, #name)
 
 extern "C" {
 
@@ -48,22 +28,21 @@ extern "C" {
 // their place.
 
 BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault) {
-  SYSTEM_FUNCTION(&spooler, L"winspool.drv", OpenPrinterA, BOOL, LPSTR, LPHANDLE,
-                  LPPRINTER_DEFAULTSA);
+  SYSTEM_FUNCTION(L"winspool.drv", OpenPrinterA, BOOL, LPSTR, LPHANDLE, LPPRINTER_DEFAULTSA);
   return function ? function(pPrinterName, phPrinter, pDefault) : FALSE;
 }
 
 LONG WINAPI DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPSTR pDeviceName,
                                 PDEVMODEA pDevModeOutput, PDEVMODEA pDevModeInput, DWORD fMode) {
-  SYSTEM_FUNCTION(&spooler, L"winspool.drv", DocumentPropertiesA, LONG, HWND, HANDLE, LPSTR,
-                  PDEVMODEA, PDEVMODEA, DWORD);
+  SYSTEM_FUNCTION(L"winspool.drv", DocumentPropertiesA, LONG, HWND, HANDLE, LPSTR, PDEVMODEA,
+                  PDEVMODEA, DWORD);
   // A negative result is the function's own failure value.
   return function ? function(hWnd, hPrinter, pDeviceName, pDevModeOutput, pDevModeInput, fMode)
                   : -1;
 }
 
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
-  SYSTEM_FUNCTION(&spooler, L"winspool.drv", ClosePrinter, BOOL, HANDLE);
+  SYSTEM_FUNCTION(L"winspool.drv", ClosePrinter, BOOL, HANDLE);
   return function ? function(hPrinter) : FALSE;
 }
 }
@@ -72,22 +51,22 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 // defined here (32-bit names carry the stdcall decoration).
 
 static BOOL WINAPI get_open_file_name(LPOPENFILENAMEW dialog) {
-  SYSTEM_FUNCTION(&dialogs, L"comdlg32.dll", GetOpenFileNameW, BOOL, LPOPENFILENAMEW);
+  SYSTEM_FUNCTION(L"comdlg32.dll", GetOpenFileNameW, BOOL, LPOPENFILENAMEW);
   return function ? function(dialog) : FALSE;
 }
 
 static BOOL WINAPI get_save_file_name(LPOPENFILENAMEW dialog) {
-  SYSTEM_FUNCTION(&dialogs, L"comdlg32.dll", GetSaveFileNameW, BOOL, LPOPENFILENAMEW);
+  SYSTEM_FUNCTION(L"comdlg32.dll", GetSaveFileNameW, BOOL, LPOPENFILENAMEW);
   return function ? function(dialog) : FALSE;
 }
 
 static BOOL WINAPI print_dialog(LPPRINTDLGA dialog) {
-  SYSTEM_FUNCTION(&dialogs, L"comdlg32.dll", PrintDlgA, BOOL, LPPRINTDLGA);
+  SYSTEM_FUNCTION(L"comdlg32.dll", PrintDlgA, BOOL, LPPRINTDLGA);
   return function ? function(dialog) : FALSE;
 }
 
 static DWORD WINAPI dialog_error(void) {
-  SYSTEM_FUNCTION(&dialogs, L"comdlg32.dll", CommDlgExtendedError, DWORD, void);
+  SYSTEM_FUNCTION(L"comdlg32.dll", CommDlgExtendedError, DWORD, void);
   // CDERR_INITIALIZATION: the dialogs could not be set up.
   return function ? function() : CDERR_INITIALIZATION;
 }
