@@ -54,7 +54,7 @@ driver_copies() {
 }
 
 install_into_sample() {
-  local release=$1
+  local release=$1 title
   rm -rf "$ARDUINO" "$WORK/lib-before"
   python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$release" "$ARDUINO" || {
     fail "make_sample_arduino $release failed"
@@ -73,10 +73,12 @@ install_into_sample() {
   click next
   # The driver page: install when offered; when the 64-bit Wine refuses, skip.
   wait_usable skip 60 || fail "$release: the driver page offers no \"Skip Driver Install\""
+  title=$(region_sum "$TITLE_AREA")
   click next
-  # The page stays as it is while the install runs, and goes on when it
-  # succeeds; the 64-bit Wine refuses at once, the 32-bit one takes a while.
-  if ! wait_unusable skip "$DRIVER_SECONDS"; then
+  # The page stays as it is while the install runs, and goes on to the
+  # folder page, with its own title, when it succeeds; the 64-bit Wine
+  # refuses at once, the 32-bit one takes a while.
+  if ! wait_region_change "$TITLE_AREA" "$title" "$DRIVER_SECONDS"; then
     [ "$ARCH" = x64 ] || fail "$release: the driver installation failed on 32-bit Windows"
     echo "$release: the driver installation failed under Wine; skipping it"
     click skip
