@@ -6,6 +6,23 @@
 
 LibraryList::LibraryList(int x, int y, int w, int h) : Fl_Check_Browser(x, y, w, h) {}
 
+// FLTK 1.4 renamed the vertical scroll position's calls.
+int LibraryList::scroll_top(void) const {
+#if FL_API_VERSION >= 10400
+  return vposition();
+#else
+  return position();
+#endif
+}
+
+void LibraryList::scroll_to(int top) {
+#if FL_API_VERSION >= 10400
+  vposition(top);
+#else
+  position(top);
+#endif
+}
+
 // Lines of a check browser are all one height.
 int LibraryList::row_height(void) const {
   return textsize() + 2;
@@ -18,11 +35,11 @@ void *LibraryList::show_line(int line) {
   bbox(bx, by, bw, bh);
   int row = row_height();
   int top = (line - 1) * row;
-  if (top < position())
-    position(top);
-  else if (top + row > position() + bh)
-    position(top + row - bh);
-  return Fl_Browser_::find_item(by - position() + top + row / 2);
+  if (top < scroll_top())
+    scroll_to(top);
+  else if (top + row > scroll_top() + bh)
+    scroll_to(top + row - bh);
+  return Fl_Browser_::find_item(by - scroll_top() + top + row / 2);
 }
 
 void LibraryList::make_current(int line) {
@@ -52,7 +69,7 @@ int LibraryList::line_box(int line, int *x, int *y, int *w, int *h) {
   int bx, by, bw, bh;
   bbox(bx, by, bw, bh);
   *x = bx;
-  *y = by - position() + (line - 1) * row_height();
+  *y = by - scroll_top() + (line - 1) * row_height();
   *w = bw;
   *h = row_height();
   return *y + *h > by && *y < by + bh;

@@ -28,6 +28,10 @@ public:
   int line_box(int line, int *x, int *y, int *w, int *h);
 
 private:
+  // @returns how far the lines are scrolled up, in pixels
+  int scroll_top(void) const;
+  // Scrolls the lines up by `top` pixels.
+  void scroll_to(int top);
   // @returns the height of every line, in pixels
   int row_height(void) const;
   // Scrolls `line` (from 1) into view. @returns its item, or null when
