@@ -193,23 +193,6 @@ static const Node *find(const Page &page, long role, const char *name) {
   return NULL;
 }
 
-// Waits until the page is titled `title` and its button `button` is
-// usable. @returns the page as read then; fails naming what never came
-static Page wait_page(const char *title, const char *button) {
-  DWORD start = GetTickCount();
-  Page page;
-  do {
-    pump(50);
-    page = read_page();
-    const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, button);
-    if (page.title == title && node && !(node->state & STATE_SYSTEM_UNAVAILABLE))
-      return page;
-  } while (GetTickCount() - start < WAIT_MS);
-  print_page(page);
-  fail("the page never showed with its button usable", std::string(title) + ", " + button);
-  return page;
-}
-
 // The buttons of a page, each "name:usable" or "name:unavailable", in order.
 static std::string buttons(const Page &page) {
   std::string list;
@@ -223,6 +206,30 @@ static std::string buttons(const Page &page) {
 static void expect_buttons(const Page &page, const char *want) {
   if (buttons(page) != want)
     fail("the buttons of the page", page.title + ": " + buttons(page) + ", want " + want);
+}
+
+// Waits until the page is titled `title` and its button `button` is
+// usable, prints it and checks that its buttons are `want` (when given).
+// @returns the page as read then; fails naming what never came
+static Page wait_page(const char *title, const char *button, const char *want) {
+  DWORD start = GetTickCount();
+  Page page;
+  for (;;) {
+    pump(50);
+    page = read_page();
+    const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, button);
+    if (page.title == title && node && !(node->state & STATE_SYSTEM_UNAVAILABLE))
+      break;
+    if (GetTickCount() - start >= WAIT_MS) {
+      print_page(page);
+      fail("the page never showed with its button usable", std::string(title) + ", " + button);
+      return page;
+    }
+  }
+  print_page(page);
+  if (want)
+    expect_buttons(page, want);
+  return page;
 }
 
 // The default action of `node` (a child of the client area or a list line).
@@ -276,25 +283,21 @@ int main(int argc, char **argv) {
   }
 
   // Welcome.
-  Page page = wait_page("Pellixkit", "Next");
-  print_page(page);
-  expect_buttons(page, "Back:unavailable Next:usable Cancel:usable");
+  Page page = wait_page("Pellixkit", "Next", "Back:unavailable Next:usable Cancel:usable");
   const Node *next = find(page, ROLE_SYSTEM_PUSHBUTTON, "Next");
   if (!next || !(next->state & STATE_SYSTEM_DEFAULT) || !(next->state & STATE_SYSTEM_FOCUSED))
     fail("\"Next\" on the welcome page is not the focused default button");
   press_button(page, "Next");
 
   // Driver: skipped.
-  page = wait_page("Virtual Serial Driver", "Skip Driver Install");
-  print_page(page);
+  page = wait_page("Virtual Serial Driver", "Skip Driver Install", NULL);
   if (!find(page, ROLE_SYSTEM_STATICTEXT, "Install support for USB Serial"))
     fail("the driver page's subtitle is not read");
   press_button(page, "Skip Driver Install");
 
   // Folder: the proposed folder in the path menu.
-  page = wait_page("Select Arduino Folder", "Next");
-  print_page(page);
-  expect_buttons(page, "Back:usable Next:usable ?:usable Cancel:usable");
+  page =
+      wait_page("Select Arduino Folder", "Next", "Back:usable Next:usable ?:usable Cancel:usable");
   // Windows folder names are the same whatever their letters' case.
   const Node *menu = find(page, ROLE_SYSTEM_COMBOBOX, NULL);
   if (!menu || _stricmp(menu->value.c_str(), folder) != 0)
@@ -304,9 +307,7 @@ int main(int argc, char **argv) {
   press_button(page, "Next");
 
   // Libraries: every one ticked; one ticked off.
-  page = wait_page("Libraries to Install", "Next");
-  print_page(page);
-  expect_buttons(page, "Back:usable Next:usable Cancel:usable");
+  page = wait_page("Libraries to Install", "Next", "Back:usable Next:usable Cancel:usable");
   const Node *all = find(page, ROLE_SYSTEM_RADIOBUTTON, "All");
   if (!all || !(all->state & STATE_SYSTEM_CHECKED))
     fail("\"All\" is not read as on");
@@ -347,9 +348,8 @@ int main(int argc, char **argv) {
   press_button(page, "Next");
 
   // Copy: the progress read as it moves, up to the finished page.
-  page = wait_page("Copy Files To Arduino Folder", "Install");
-  print_page(page);
-  expect_buttons(page, "Back:usable Install:usable Cancel:usable");
+  page = wait_page("Copy Files To Arduino Folder", "Install",
+                   "Back:usable Install:usable Cancel:usable");
   const Node *bar = find(page, ROLE_SYSTEM_PROGRESSBAR, NULL);
   if (!bar || bar->value != "0%")
     fail("the progress bar does not read 0% before the install", bar ? bar->value : "none");
@@ -373,9 +373,7 @@ int main(int argc, char **argv) {
     fail("the progress was not read moving", read);
 
   // Finished.
-  page = wait_page("Finished", "Done");
-  print_page(page);
-  expect_buttons(page, "Back:unavailable Next:unavailable Done:usable");
+  page = wait_page("Finished", "Done", "Back:unavailable Next:unavailable Done:usable");
   const Node *done = find(page, ROLE_SYSTEM_PUSHBUTTON, "Done");
   if (!done || !(done->state & STATE_SYSTEM_FOCUSED))
     fail("\"Done\" does not have the focus on the finished page");
