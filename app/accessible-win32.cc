@@ -143,7 +143,7 @@ static void to_screen(AccessibleWindow *owner, int x, int y, int w, int h, long 
 class AccessibleObject final : public IAccessible {
 public:
   AccessibleObject(AccessibleWindow *owner, Fl_Widget *list)
-      : owner_(owner), list_(list), references_(1) {}
+      : owner_(owner), hwnd_(owner->hwnd), list_(list), references_(1) {}
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
@@ -183,17 +183,20 @@ public:
   // IAccessible
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch **parent) override {
     *parent = NULL;
-    if (!owner_->hwnd)
+    if (!alive())
       return E_FAIL;
     if (list_)
       return client_object(owner_)->QueryInterface(__uuidof(IDispatch), (void **)parent);
     AccessibleObjectFromWindowFunction from_window = accessible_object_from_window();
     if (!from_window)
       return S_FALSE;
-    return from_window(owner_->hwnd, (DWORD)OBJID_WINDOW, __uuidof(IDispatch), (void **)parent);
+    return from_window(hwnd_, (DWORD)OBJID_WINDOW, __uuidof(IDispatch), (void **)parent);
   }
 
   HRESULT STDMETHODCALLTYPE get_accChildCount(long *count) override {
+    *count = 0;
+    if (!alive())
+      return CO_E_OBJNOTCONNECTED;
     *count = children();
     return S_OK;
   }
@@ -280,6 +283,8 @@ public:
 
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT *focus) override {
     VariantInit(focus);
+    if (!alive())
+      return CO_E_OBJNOTCONNECTED;
     Fl_Widget *focused = Fl::focus();
     if (list_) {
       if (focused != list_)
@@ -295,6 +300,8 @@ public:
 
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT *selection) override {
     VariantInit(selection);
+    if (!alive())
+      return CO_E_OBJNOTCONNECTED;
     int line = list_ ? accessible_current_item(list_) : 0;
     if (!line)
       return S_FALSE;
@@ -322,18 +329,18 @@ public:
     if (!widget)
       return E_INVALIDARG;
     if (flags & SELFLAG_TAKEFOCUS)
-      PostMessageW(owner_->hwnd, focus_message, (WPARAM)widget, line);
+      PostMessageW(hwnd_, focus_message, (WPARAM)widget, line);
     // Selecting a folder line chooses that folder, as its click does.
     if ((flags & SELFLAG_TAKESELECTION) && list_ &&
         accessible_item_role(list_) == ACCESSIBLE_LIST_ITEM)
-      PostMessageW(owner_->hwnd, action_message, (WPARAM)widget, line);
+      PostMessageW(hwnd_, action_message, (WPARAM)widget, line);
     return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE accLocation(long *left, long *top, long *width, long *height,
                                         VARIANT child) override {
     long id;
-    if (!child_id(child, &id) || !owner_->hwnd)
+    if (!child_id(child, &id) || !alive())
       return E_INVALIDARG;
     Fl_Widget *widget = list_ ? list_ : element(id);
     int x = 0, y = 0, w = owner_->window->w(), h = owner_->window->h();
@@ -378,10 +385,10 @@ public:
 
   HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT *child) override {
     VariantInit(child);
-    if (!owner_->hwnd)
+    if (!alive())
       return E_FAIL;
     POINT origin = {0, 0};
-    ClientToScreen(owner_->hwnd, &origin);
+    ClientToScreen(hwnd_, &origin);
     float scale = Fl::screen_scale(owner_->window->screen_num());
     int x = (int)((left - origin.x) / scale), y = (int)((top - origin.y) / scale);
     if (list_)
@@ -406,7 +413,7 @@ public:
     int line = list_ ? id : 0;
     if (!accessible_action(widget, line))
       return DISP_E_MEMBERNOTFOUND;
-    PostMessageW(owner_->hwnd, action_message, (WPARAM)widget, line);
+    PostMessageW(hwnd_, action_message, (WPARAM)widget, line);
     return S_OK;
   }
 
@@ -415,6 +422,10 @@ public:
 
 private:
   ~AccessibleObject() {}
+
+  // @returns true while the native window it was made for lives (a window
+  // shown again gets new objects)
+  bool alive() { return hwnd_ && owner_->hwnd == hwnd_; }
 
   // @returns the number of children: lines of the list, or elements
   long children() {
@@ -444,7 +455,7 @@ private:
   // Reads a child number from `child`. @returns true if it names this
   // object or one of its children
   bool child_id(VARIANT child, long *id) {
-    if (child.vt != VT_I4 || !owner_->hwnd)
+    if (child.vt != VT_I4 || !alive())
       return false;
     *id = child.lVal;
     return *id == CHILDID_SELF || (*id >= 1 && *id <= children());
@@ -480,6 +491,7 @@ private:
   }
 
   AccessibleWindow *owner_; // the window this object belongs to
+  HWND hwnd_;               // the native window it was made for: it answers while that lives
   Fl_Widget *list_;         // the list this object is, or null for the client area
   LONG references_;         // COM references, the window's own among them
 };

@@ -8,8 +8,9 @@
 // named on the command line ticked off, Next, Install, Done. On each page
 // it prints the tree it reads (role, name, states, value; a list's lines)
 // and checks the page's title, its buttons with their states, the path
-// menu's folder, the libraries' ticks, the progress moving and "Finished";
-// at the end, the events it received, in any order.
+// menu's folder, the help window ("?", read, closed by "Ok"), the
+// libraries' ticks, the progress moving and "Finished"; at the end, the
+// events it received, in any order.
 // Usage: accessibility_client.exe FOLDER LIBRARY
 //   FOLDER: the folder the path menu must show, as the wizard shows it
 //   LIBRARY: the library to tick off
@@ -125,24 +126,25 @@ static Node read_node(IAccessible *object, LONG id) {
   return node;
 }
 
-// The page as read now: its title (the client area's name) and children.
+// A page as read now from `root`, a window's client area: its title (the
+// client area's name) and children.
 struct Page {
   std::string title;       // the client area's name
   std::vector<Node> nodes; // its children, in order
 };
 
-static Page read_page() {
+static Page read_page(IAccessible *root) {
   Page page;
   VARIANT self = child_variant(CHILDID_SELF);
   BSTR text = NULL;
-  if (client->get_accName(self, &text) == S_OK)
+  if (root->get_accName(self, &text) == S_OK)
     page.title = utf8(text);
   long count = 0;
-  client->get_accChildCount(&count);
+  root->get_accChildCount(&count);
   for (LONG id = 1; id <= count; id++) {
     IDispatch *dispatch = NULL;
     IAccessible *list = NULL;
-    if (client->get_accChild(child_variant(id), &dispatch) == S_OK && dispatch &&
+    if (root->get_accChild(child_variant(id), &dispatch) == S_OK && dispatch &&
         dispatch->QueryInterface(__uuidof(IAccessible), (void **)&list) == S_OK) {
       Node node = read_node(list, CHILDID_SELF);
       long lines = 0;
@@ -151,7 +153,7 @@ static Page read_page() {
         node.lines.push_back(read_node(list, line));
       page.nodes.push_back(node);
     } else {
-      page.nodes.push_back(read_node(client, id));
+      page.nodes.push_back(read_node(root, id));
     }
     if (dispatch)
       dispatch->Release();
@@ -216,7 +218,7 @@ static Page wait_page(const char *title, const char *button, const char *want) {
   Page page;
   for (;;) {
     pump(50);
-    page = read_page();
+    page = read_page(client);
     const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, button);
     if (page.title == title && node && !(node->state & STATE_SYSTEM_UNAVAILABLE))
       break;
@@ -254,6 +256,39 @@ static int received(DWORD event, LONG object, LONG child) {
     if (e.event == event && e.object == object && (child < 0 || e.child == child))
       count++;
   return count;
+}
+
+// "?" opens the help window, a window of its own: its title, its log and
+// "Ok" are read, "Ok" closes it, and its object then refuses at once.
+static void read_help(const Page &folder_page) {
+  press_button(folder_page, "?");
+  HWND help = NULL;
+  DWORD start = GetTickCount();
+  while (!(help = FindWindowW(NULL, L"Pellixkit Help")) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  IAccessible *help_client = NULL;
+  if (!help || AccessibleObjectFromWindow(help, OBJID_CLIENT, __uuidof(IAccessible),
+                                          (void **)&help_client) != S_OK) {
+    fail("the help window answers no IAccessible");
+    return;
+  }
+  Page shown = read_page(help_client);
+  print_page(shown);
+  const Node *log = find(shown, ROLE_SYSTEM_TEXT, NULL);
+  if (shown.title != "Supported Arduino Versions:" || !log || log->value.empty() ||
+      !(log->state & STATE_SYSTEM_READONLY))
+    fail("the help window's title and log", shown.title);
+  expect_buttons(shown, "Ok:usable");
+  press_button(shown, "Ok");
+  start = GetTickCount();
+  while (IsWindowVisible(help) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  long count = 0;
+  HRESULT answer = help_client->get_accChildCount(&count);
+  printf("the closed help window's object answers 0x%lx\n", (unsigned long)answer);
+  if (SUCCEEDED(answer))
+    fail("the closed help window's object still answers");
+  help_client->Release();
 }
 
 int main(int argc, char **argv) {
@@ -304,6 +339,7 @@ int main(int argc, char **argv) {
     fail("the path menu's value", menu ? menu->value : "no combo box");
   if (!find(page, ROLE_SYSTEM_LIST, NULL))
     fail("the folder list is not read");
+  read_help(page);
   press_button(page, "Next");
 
   // Libraries: every one ticked; one ticked off.
@@ -333,7 +369,7 @@ int main(int argc, char **argv) {
   start = GetTickCount();
   do {
     pump(50);
-    page = read_page();
+    page = read_page(client);
     list = find(page, ROLE_SYSTEM_LIST, NULL);
   } while (list && list->lines.size() >= (size_t)tick_line &&
            (list->lines[tick_line - 1].state & STATE_SYSTEM_CHECKED) &&
@@ -381,11 +417,11 @@ int main(int argc, char **argv) {
   // The events, in any order: the six pages' titles, the focus, the
   // progress, the library's tick and the buttons that became usable.
   struct Want {
-    const char *what;
-    DWORD event;
-    LONG object;
-    LONG child;
-    int at_least;
+    const char *what; // what the events tell, for the report
+    DWORD event;      // EVENT_OBJECT_...
+    LONG object;      // OBJID_CLIENT, or the list's child number
+    LONG child;       // the child, -1 for any
+    int at_least;     // how many must have come
   } wants[] = {
       {"a page's title", EVENT_OBJECT_NAMECHANGE, OBJID_CLIENT, CHILDID_SELF, 5},
       {"the focus", EVENT_OBJECT_FOCUS, OBJID_CLIENT, -1, 5},
