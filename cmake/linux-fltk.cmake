@@ -23,10 +23,12 @@ if(EXISTS "${PELLIXKIT_THIRD_PARTY}/fltk-1.4.5-source.tar.gz")
   find_package(Threads REQUIRED)
   # As system headers, FLTK's warnings are its own, as with Debian's
   # package; named by the link's path, which becomes "deps" in the debug
-  # information, whichever cache the build uses.
+  # information, whichever cache the build uses (GCC would take the real
+  # path of a system header folder when that is shorter; clang does not).
   target_include_directories(pellixkit_fltk SYSTEM INTERFACE "${deps}/include")
-  target_compile_options(pellixkit_fltk INTERFACE -fno-canonical-system-headers
-                                                  -ffile-prefix-map=${deps}=deps)
+  target_compile_options(pellixkit_fltk INTERFACE
+                         $<$<CXX_COMPILER_ID:GNU>:-fno-canonical-system-headers>
+                         -ffile-prefix-map=${deps}=deps)
   target_link_libraries(pellixkit_fltk INTERFACE
     "${deps}/lib/libfltk.a" X11::Xft X11::Xrender X11::Xfixes X11::Xext X11::X11
     Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS} m)
