@@ -7,6 +7,7 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Window.H>
 
+#include "app/accessible.h"
 #include "app/make_label.h"
 #include "arduino/detect_version.h"
 #include "core/installer_state.h"
@@ -32,6 +33,7 @@ void show_help(Fl_Widget *, void *) {
   if (!state.help_window)
     build_help_window();
   state.help_window->show();
+  accessible_window(state.help_window);
 }
 
 void hide_help(Fl_Widget *, void *) {

@@ -16,6 +16,7 @@
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Wizard.H>
 
+#include "app/navigation.h"
 #include "core/installer_state.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
@@ -79,6 +80,7 @@ void install_step(void *) {
 void install_finish(void *) {
   unlock_arduino_folder();
   state.wizard->next();
+  focus_page();
   show_progress(0);
 }
 
@@ -89,4 +91,6 @@ void install_failed(void *) {
   state.copy_file_box->hide();
   state.copy_failure_text->text(install_advice());
   state.copy_failure_view->show();
+  // The failure is what the user must hear first, and the view scrolls.
+  state.copy_failure_view->take_focus();
 }

@@ -6,6 +6,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "app/accessible.h"
+#include "app/navigation.h"
 #include "app/platform_start.h"
 #include "app/startup.h"
 #include "core/installer_state.h"
@@ -18,5 +20,7 @@ int main(int argc, char **argv) {
   state.main_window->show(argc, argv);
   // The HWND on Windows: the parent of the dialogs the driver update opens.
   state.main_window_handle = (uintptr_t)fl_xid(state.main_window);
+  accessible_window(state.main_window);
+  focus_page();
   return Fl::run();
 }

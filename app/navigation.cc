@@ -5,7 +5,11 @@
 #include <stdlib.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
 #include "app/help_window.h"
@@ -16,12 +20,33 @@ void on_next(Fl_Widget *, void *) {
   if (state.wizard->value() == (Fl_Widget *)state.welcome_page)
     Fl::add_timeout(DRIVER_CHECK_DELAY, check_driver_page);
   state.wizard->next();
+  focus_page();
 }
 
 void on_back(Fl_Widget *, void *) {
   if (state.wizard->value() == (Fl_Widget *)state.folder_page)
     Fl::add_timeout(DRIVER_CHECK_DELAY, check_driver_page);
   state.wizard->prev();
+  focus_page();
+}
+
+void focus_page(void) {
+  // A window not shown has no keyboard focus to give.
+  if (!state.main_window || !state.main_window->shown())
+    return;
+  Fl_Group *page = state.wizard->value()->as_group();
+  if (!page)
+    return;
+  for (int i = 0; i < page->children(); i++) {
+    Fl_Widget *child = page->child(i);
+    if (dynamic_cast<Fl_Return_Button *>(child) && child->visible() && child->take_focus())
+      return;
+  }
+  for (int i = 0; i < page->children(); i++) {
+    Fl_Widget *child = page->child(i);
+    if (!dynamic_cast<Fl_Box *>(child) && child->visible() && child->take_focus())
+      return;
+  }
 }
 
 void on_cancel(Fl_Widget *, void *) {

@@ -15,6 +15,12 @@ void on_next(Fl_Widget *, void *);
 // Previous page; leaving the folder page schedules the driver page logic.
 void on_back(Fl_Widget *, void *);
 
+// Gives the keyboard focus to the shown page's default button or, while
+// that is inactive, to its first control that takes the focus; called
+// whenever the wizard shows another page, so the keyboard and screen
+// readers start there.
+void focus_page(void);
+
 // Ends the process at once with status 0, hiding the help window first.
 void on_cancel(Fl_Widget *, void *);
 

@@ -1,7 +1,8 @@
 // pages.cc -- the six wizard pages, each built in its own function, in order
 //
-// Widgets are created in drawing and focus order. Every label is a literal
-// or a buffer that lives as long as the process.
+// Widgets are created in drawing order; each page's controls are then put
+// in reading order, which Tab follows. Every label is a literal or a buffer
+// that lives as long as the process.
 
 #include "app/pages.h"
 
@@ -17,6 +18,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "app/help_window.h"
 #include "app/install_run.h"
@@ -28,6 +30,7 @@
 #include "arduino/folder_search.h"
 #include "core/installer_state.h"
 #include "driver/driver_page.h"
+#include "libraries/library_list.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 
@@ -35,6 +38,38 @@ enum { BACK_X = 140, NEXT_X = 240, CANCEL_X = 390, BUTTON_Y = 323 };
 
 static Fl_Group *begin_page(void) {
   return new Fl_Group(0, 0, 500, 360);
+}
+
+// Orders two widgets as they are read: top to bottom, then left to right.
+static int reading_order(const void *a, const void *b) {
+  const Fl_Widget *first = *(Fl_Widget *const *)a;
+  const Fl_Widget *second = *(Fl_Widget *const *)b;
+  if (first->y() != second->y())
+    return first->y() - second->y();
+  return first->x() - second->x();
+}
+
+// Ends the page with its controls (every widget but the boxes) in reading
+// order among the places they hold: Tab and Shift+Tab follow the order of
+// the children, and the controls do not overlap, so drawing them in
+// another order changes nothing.
+static void end_page(Fl_Group *page) {
+  page->end();
+  enum { MAX_CONTROLS = 16 };
+  Fl_Widget *controls[MAX_CONTROLS];
+  int places[MAX_CONTROLS];
+  int count = 0;
+  for (int i = 0; i < page->children() && count < MAX_CONTROLS; i++) {
+    if (dynamic_cast<Fl_Box *>(page->child(i)))
+      continue;
+    places[count] = i;
+    controls[count++] = page->child(i);
+  }
+  qsort(controls, count, sizeof controls[0], reading_order);
+  for (int i = 0; i < count; i++)
+    page->remove(*controls[i]);
+  for (int i = 0; i < count; i++)
+    page->insert(*controls[i], places[i]);
 }
 
 // A box showing the picture of the payload entry `name`; a missing or
@@ -93,7 +128,7 @@ static void build_welcome_page(void) {
   bottom_button(BACK_X, "Back", on_back)->deactivate();
   default_button(NEXT_X, "Next", on_next);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
-  state.welcome_page->end();
+  end_page(state.welcome_page);
 }
 
 static void build_driver_page(void) {
@@ -123,7 +158,7 @@ static void build_driver_page(void) {
   state.driver_skip_button->hide();
   state.driver_update_button->deactivate();
   state.driver_update_button->hide();
-  page->end();
+  end_page(page);
 }
 
 static void build_folder_page(void) {
@@ -145,7 +180,7 @@ static void build_folder_page(void) {
   Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
   help->callback(show_help);
   test_selected_folder();
-  state.folder_page->end();
+  end_page(state.folder_page);
 }
 
 static void build_libraries_page(void) {
@@ -155,7 +190,7 @@ static void build_libraries_page(void) {
   state.library_all_button->callback(on_all_libraries);
   state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
   state.library_none_button->callback(on_no_libraries);
-  state.library_browser = new Fl_Check_Browser(16, 100, 200, 180);
+  state.library_browser = new LibraryList(16, 100, 200, 180);
   build_library_list();
   state.library_browser->when(FL_WHEN_CHANGED);
   state.library_browser->callback(on_library_check);
@@ -170,7 +205,7 @@ static void build_libraries_page(void) {
   bottom_button(BACK_X, "Back", on_back);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
   default_button(NEXT_X, "Next", on_next);
-  state.libraries_page->end();
+  end_page(state.libraries_page);
 }
 
 static void build_copy_page(void) {
@@ -204,7 +239,7 @@ static void build_copy_page(void) {
   state.copy_back_button = bottom_button(BACK_X, "Back", on_back);
   state.install_button = default_button(NEXT_X, "Install", on_install);
   state.copy_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
-  page->end();
+  end_page(page);
 }
 
 static void build_finished_page(void) {
@@ -215,7 +250,7 @@ static void build_finished_page(void) {
   bottom_button(BACK_X, "Back", on_back)->deactivate();
   bottom_button(NEXT_X, "Next", NULL)->deactivate();
   default_button(CANCEL_X, "Done", on_cancel);
-  page->end();
+  end_page(page);
 }
 
 void build_pages(void) {

@@ -29,7 +29,7 @@ target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-syst
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
   "${deps}/lib/libzip.a" z
-  setupapi shell32 advapi32 ole32 uuid gdi32 ws2_32)
+  setupapi shell32 advapi32 ole32 oleaut32 uuid gdi32 ws2_32)
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)
 

@@ -21,7 +21,6 @@ struct PageState {
   int centred;            // centre the text (else keep the built top-left alignment)
   int next_active;        // "Next" active
   Fl_Callback *next;      // "Next" callback, null to keep the current one
-  int focus_next;         // give "Next" the keyboard focus
   int offer;              // "Skip Driver Install" shown and active
   int update_shown;       // "Update Driver" shown
   int update_needs_admin; // "Update Driver" active for an administrator
@@ -32,16 +31,16 @@ enum { OFFER_ADMIN, OFFER_NO_RIGHTS, INSTALLED, INBOX };
 static const PageState page_states[] = {
     // OFFER_ADMIN
     {"The USB Serial driver needs to be installed.\n\nJust click \"Next\" to install it.\n", 0, 1,
-     on_install_driver, 1, 1, 0, 0},
+     on_install_driver, 1, 0, 0},
     // OFFER_NO_RIGHTS
     {"The USB Serial driver needs to be installed.\n\nYou must run this installer with "
      "Administrator access.  On Windows 7 or Vista, right click on this program and choose "
      "\"Run as administrator\".  On XP, right click and \"Run as...\" and select Administrator.",
-     0, 0, NULL, 0, 1, 0, 0},
+     0, 0, NULL, 1, 0, 0},
     // INSTALLED
-    {"USB Serial driver is installed.", 1, 1, on_next, 0, 0, 1, 1},
+    {"USB Serial driver is installed.", 1, 1, on_next, 0, 1, 1},
     // INBOX
-    {"Windows 10 USB Serial driver found.", 1, 1, on_next, 0, 0, 1, 0},
+    {"Windows 10 USB Serial driver found.", 1, 1, on_next, 0, 1, 0},
 };
 
 static void show_page_state(const PageState *page, int admin) {
@@ -71,8 +70,7 @@ static void show_page_state(const PageState *page, int admin) {
     state.driver_update_button->activate();
   else
     state.driver_update_button->deactivate();
-  if (page->focus_next)
-    state.driver_next_button->take_focus();
+  focus_page();
 }
 
 void check_driver_page(void *) {
@@ -95,6 +93,7 @@ void on_install_driver(Fl_Widget *, void *) {
   }
   state.driver_installed = 1;
   state.wizard->next();
+  focus_page();
 }
 
 void on_skip_driver(Fl_Widget *, void *) {
@@ -103,6 +102,7 @@ void on_skip_driver(Fl_Widget *, void *) {
   state.driver_cancel_button->activate();
   state.driver_next_button->callback(on_next);
   state.wizard->next();
+  focus_page();
 }
 
 void on_update_driver(Fl_Widget *, void *) {

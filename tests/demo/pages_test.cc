@@ -43,7 +43,9 @@ enum { ANY = -1 };
 enum Shown { ACTIVE, INACTIVE, HIDDEN, HIDDEN_ACTIVE };
 enum Place { AT, CENTRED_ON };
 
-// One widget of a page, in creation order. A label box made to fit its
+// One widget of a page, in the page's order: creation order, with the
+// controls (every widget but the boxes) then put in reading order among
+// their places, the order Tab follows. A label box made to fit its
 // text has a font-dependent width: its width and height are ANY, and a
 // centred one is checked for its centre.
 struct WidgetRow {
@@ -81,11 +83,11 @@ static const WidgetRow ROWS[] = {
   {1, 4, AT, 0, 60, 500, 2, NULL, ACTIVE, false},
   {1, 5, AT, 32, 92, 436, 152, NULL, ACTIVE, false},
   {1, 6, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {1, 7, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
-  {1, 8, AT, 390, 323, 90, 26, "Cancel", INACTIVE, false},
-  {1, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {1, 10, AT, 320, 260, 150, 26, "Skip Driver Install", HIDDEN, false},
-  {1, 11, AT, 30, 260, 120, 26, "Update Driver", HIDDEN, false},
+  {1, 7, AT, 30, 260, 120, 26, "Update Driver", HIDDEN, false},
+  {1, 8, AT, 320, 260, 150, 26, "Skip Driver Install", HIDDEN, false},
+  {1, 9, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
+  {1, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {1, 11, AT, 390, 323, 90, 26, "Cancel", INACTIVE, false},
   // folder
   {2, 1, AT, 10, 6, ANY, ANY, "Select Arduino Folder", ACTIVE, false},
   {2, 2, AT, 16, 32, ANY, ANY, "Choose Arduino location to install Pellixkit", ACTIVE, false},
@@ -93,9 +95,9 @@ static const WidgetRow ROWS[] = {
   {2, 6, AT, 32, 112, 436, 186, NULL, ACTIVE, false},
   {2, 7, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
   {2, 8, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {2, 9, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
-  {2, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {2, 11, AT, 340, 323, 26, 26, "?", ACTIVE, false},
+  {2, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {2, 10, AT, 340, 323, 26, 26, "?", ACTIVE, false},
+  {2, 11, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
   // libraries
   {3, 1, AT, 10, 6, ANY, ANY, "Libraries to Install", ACTIVE, false},
   {3, 2, AT, 16, 32, ANY, ANY, "Choose additional libraries install", ACTIVE, false},
@@ -105,8 +107,8 @@ static const WidgetRow ROWS[] = {
   {3, 8, AT, 236, 72, 244, 20, NULL, ACTIVE, false},
   {3, 12, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
   {3, 13, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {3, 14, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
-  {3, 15, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
+  {3, 14, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
+  {3, 15, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
   // copy
   {4, 1, AT, 10, 6, ANY, ANY, "Copy Files To Arduino Folder", ACTIVE, false},
   {4, 2, AT, 16, 32, ANY, ANY, "Click install to begin", ACTIVE, false},
@@ -202,8 +204,8 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
 
 TEST_F(PagesTest, StoredWidgetsAreThoseOfTheirPages) {
   EXPECT_EQ(state.driver_status_box, widget(1, 5));
-  EXPECT_EQ(state.driver_next_button, widget(1, 9));
-  EXPECT_EQ(state.folder_next_button, widget(2, 10));
+  EXPECT_EQ(state.driver_next_button, widget(1, 10));
+  EXPECT_EQ(state.folder_next_button, widget(2, 9));
   EXPECT_EQ(state.library_browser, widget(3, 7));
   EXPECT_EQ(state.copy_status_box, widget(4, 6));
   EXPECT_EQ(state.copy_failure_view, widget(4, 9));

@@ -46,6 +46,7 @@ declare -A BUTTONS=(
   [done]="390 323 64 26"
   [skip]="320 260 150 26"
   [none]="120 74 90 16"
+  [help]="340 323 26 26"
   [path_menu]="32 75 436 30"
 )
 
@@ -223,8 +224,8 @@ TITLE_AREA=390x56+0+0
 # Presses Enter on each of the first $1 pages from the welcome page on, once
 # its "Next" is usable, and waits for what the key changed before it looks
 # again. When the driver page's "Next" (install the driver) fails, the page
-# stays with the failure: Tab and Space take "Skip Driver Install", as a
-# user of the keys would.
+# stays with the failure: Shift+Tab twice (from "Next" over "Back") and
+# Space take "Skip Driver Install", as a user of the keys would.
 # @returns 1 naming the page where "Next" stayed unusable or Enter did nothing
 walk_with_keys() {
   local page page_sum title_sum
@@ -243,10 +244,10 @@ walk_with_keys() {
       return 1
     }
     if [ "$page" = driver ] && [ "$(region_sum "$TITLE_AREA")" = "$title_sum" ]; then
-      echo "the driver was not installed; skipped with Tab and Space"
-      press Tab space
+      echo "the driver was not installed; skipped with Shift+Tab and Space"
+      press shift+Tab shift+Tab space
       wait_region_change "$TITLE_AREA" "$title_sum" 20 || {
-        echo "Tab and Space did not skip the driver"
+        echo "Shift+Tab and Space did not skip the driver"
         return 1
       }
     fi

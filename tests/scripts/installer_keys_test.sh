@@ -3,7 +3,10 @@
 # driver into a simulated Windows and the demo payload into the proposed
 # folder, and Enter on "Done" ends it; Escape on a middle page cancels as
 # "Cancel" does, with nothing installed; Escape and a close request while
-# the install run works leave the run to finish, marker and all.
+# the install run works leave the run to finish, marker and all; Tab,
+# Shift+Tab, Space and the arrows alone choose the folder again and tick a
+# library off, with the focus seen moving on every page (screenshots in
+# BUILD_DIR/keyboard-walk).
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash installer_keys_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
@@ -52,5 +55,7 @@ ls "$WORK/windows/inf" | grep -q . || fail "Enter on the driver page installed n
 check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
 check_close_during_run
+
+SHOTS=$4/keyboard-walk check_keyboard_only_walk
 
 finish installer keys

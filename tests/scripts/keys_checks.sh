@@ -9,6 +9,12 @@
 #   check_close_during_run        Escape and a close request while the run
 #                                 works: the run finishes, Enter on "Done"
 #                                 ends it, the jars are whole
+#   check_keyboard_only_walk      Tab, Shift+Tab, Space, the arrows and Enter
+#                                 alone: the focus seen moving on each page,
+#                                 the folder chosen again with the path menu
+#                                 and the folder list, Bounce ticked off, the
+#                                 install without it; a screenshot of each
+#                                 page in SHOTS when that is set
 
 check_escape_on_folder_page() {
   fresh_sample
@@ -36,4 +42,74 @@ check_close_during_run() {
   for jar in pde.jar arduino-core.jar; do
     unzip -tq "$ARDUINO/lib/$jar" >/dev/null || fail "lib/$jar is broken after the close request"
   done
+}
+
+# @returns the crop of button $1 (WxH+X+Y)
+button_crop() {
+  local x y w h
+  read -r x y w h <<<"${BUTTONS[$1]}"
+  echo "${w}x${h}+${x}+${y}"
+}
+
+# focus_moves FROM TO KEY: the key moves the focus from button FROM to
+# button TO, and both are drawn anew, the dotted frame leaving one for the
+# other. @returns 1 if either stays as it was
+focus_moves() {
+  local from to
+  from=$(region_sum "$(button_crop "$1")")
+  to=$(region_sum "$(button_crop "$2")")
+  press "$3"
+  wait_region_change "$(button_crop "$1")" "$from" 10 &&
+    wait_region_change "$(button_crop "$2")" "$to" 10
+}
+
+# shot NAME: the window as it is, into $SHOTS/NAME.png when SHOTS is set.
+shot() {
+  [ -z "${SHOTS:-}" ] || { mkdir -p "$SHOTS" && import -window "$WINDOW" "$SHOTS/$1.png"; }
+}
+
+# The "All" round button and its label.
+ALL_AREA=70x16+36+74
+
+check_keyboard_only_walk() {
+  local libraries all
+  fresh_sample
+  start
+  wait_usable next 60 || fail "keyboard walk: \"Next\" never became usable"
+  shot welcome
+  focus_moves next cancel Tab || fail "keyboard walk: the focus is not seen going from Next to Cancel"
+  press shift+Tab
+  walk_with_keys 2 || fail "keyboard walk: could not reach the folder page with Enter"
+  # The folder page: Next has the focus; Shift+Tab back to the path menu,
+  # Space and Down choose the parent folder, Tab and Down the sample again.
+  wait_usable next 20 || fail "keyboard walk: the folder page's \"Next\" is not usable"
+  shot folder
+  focus_moves next help Tab || fail "keyboard walk: the focus is not seen going from Next to \"?\""
+  press shift+Tab shift+Tab shift+Tab shift+Tab space
+  press Down Return
+  wait_unusable next 20 || fail "keyboard walk: the path menu did not choose the parent folder"
+  press Tab Down
+  wait_usable next 20 || fail "keyboard walk: Down in the folder list did not choose the sample"
+  press Return
+  # The libraries page: Shift+Tab back to the list, Down to Bounce, Space.
+  wait_usable next 20 || fail "keyboard walk: the libraries page's \"Next\" is not usable"
+  shot libraries
+  focus_moves next cancel Tab || fail "keyboard walk: the focus is not seen going from Next to Cancel"
+  press shift+Tab shift+Tab shift+Tab Down
+  all=$(region_sum "$ALL_AREA")
+  press space
+  wait_region_change "$ALL_AREA" "$all" 10 || fail "keyboard walk: \"All\" stayed on after Space on Bounce"
+  shot libraries-bounce-off
+  press Return
+  wait_usable install 20 || fail "keyboard walk: the copy page was not reached"
+  shot copy
+  focus_moves install cancel Tab || fail "keyboard walk: the focus is not seen going from Install to Cancel"
+  press shift+Tab Return
+  wait_file "$ARDUINO/lib/pellixkit.txt" 60 || fail "keyboard walk: Enter on \"Install\" wrote no version marker"
+  wait_usable done 20 && shot finished
+  done_with_keys || fail "keyboard walk: Enter did not end the wizard"
+  check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
+  libraries=$ARDUINO/$(demo_location 1.6.7 LIBRARY_SUBDIR)
+  [ ! -e "$libraries/Bounce" ] || fail "keyboard walk: Bounce, ticked off, was installed"
+  [ -e "$libraries/Encoder" ] || fail "keyboard walk: Encoder, left ticked, was not installed"
 }

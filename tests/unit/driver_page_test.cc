@@ -11,6 +11,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
@@ -94,8 +95,7 @@ static std::string next_view() {
     return view + ",on_next";
   if (next->callback() != on_install_driver)
     return view + ",other";
-  // Only the offer gives "Next" the focus; elsewhere the toolkit moves it
-  // itself as pages are swapped.
+  // The offer must give "Next" the focus, so Enter and Space install.
   return view + ",on_install_driver" + (Fl::focus() == next ? ",focused" : "");
 }
 
@@ -154,7 +154,10 @@ protected:
     state.driver_status_box->align(149);
     state.driver_back_button = make_button(140, 323, 90, "Back", on_back);
     state.driver_cancel_button = make_button(390, 323, 90, "Cancel", on_cancel);
-    state.driver_next_button = make_button(240, 323, 90, "Next", on_next);
+    // The page's default button, which takes the focus when it is usable.
+    state.driver_next_button = new Fl_Return_Button(240, 323, 90, 26, "Next");
+    state.driver_next_button->callback(on_next);
+    state.driver_next_button->deactivate();
     state.driver_skip_button = make_button(320, 260, 150, "Skip Driver Install", on_skip_driver);
     state.driver_update_button = make_button(30, 260, 120, "Update Driver", on_update_driver);
     state.driver_skip_button->hide();

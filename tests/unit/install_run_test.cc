@@ -104,6 +104,8 @@ protected:
     EXPECT_STREQ(state.copy_status_box->label(), "ERROR !!!");
     EXPECT_FALSE(state.copy_file_box->visible());
     EXPECT_TRUE(state.copy_failure_view->visible());
+    // The failure takes the focus, so keyboard and screen reader users meet it first.
+    EXPECT_EQ(Fl::focus(), state.copy_failure_view);
     char *text = state.copy_failure_text->text();
     std::string shown = text;
     free(text);

@@ -1,5 +1,5 @@
 // The libraries page: the list built from the payload, the details of the
-// clicked library, and the All and None toggles.
+// clicked library, the All and None toggles, and the list's keys.
 
 #include <string.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/installer_state.h"
+#include "libraries/library_list.h"
 #include "libraries/library_page.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
@@ -21,8 +22,8 @@
 // 220x56 picture.
 static const std::string PICTURE = PELLIXKIT_SOURCE_DIR "/payload/demo/libraries/Bounce.png";
 
-struct ClickableBrowser : Fl_Check_Browser {
-  ClickableBrowser(int x, int y, int w, int h) : Fl_Check_Browser(x, y, w, h) {}
+struct ClickableBrowser : LibraryList {
+  ClickableBrowser(int x, int y, int w, int h) : LibraryList(x, y, w, h) {}
   void click(int line) {
     int bx, by, bw, bh;
     bbox(bx, by, bw, bh);
@@ -80,6 +81,14 @@ protected:
   void click_button(Fl_Round_Button *button) {
     button->value(!button->value());
     button->do_callback();
+  }
+
+  // The key `key` with the modifiers `shift_state`, as the focused list
+  // receives it. @returns 1 if the list used it
+  int press(int key, int shift_state = 0) {
+    Fl::e_keysym = key;
+    Fl::e_state = shift_state;
+    return ((LibraryList *)state.library_browser)->handle(FL_KEYBOARD);
   }
 
   std::vector<int> ticks() const {
@@ -157,4 +166,37 @@ TEST_F(LibraryPageTest, AllAndNoneTickOnlyWhenSwitchedOn) {
   EXPECT_EQ(ticks(), std::vector<int>({1, 1, 1}));
   EXPECT_EQ(state.library_all_button->value(), 0);
   EXPECT_EQ(state.library_none_button->value(), 0);
+}
+
+// Each key as the list receives it with the focus: the current line and
+// ticks after it, and the library whose details are shown.
+TEST_F(LibraryPageTest, KeysMoveTheCurrentLineAndSpaceTicks) {
+  ASSERT_TRUE(state.library_browser->take_focus());
+  EXPECT_EQ(state.library_browser->value(), 1); // the focus makes the first line current
+  struct Step {
+    int key;
+    int line;
+    std::vector<int> ticks;
+    const char *shown;
+  } steps[] = {
+      {FL_Up, 1, {1, 1, 1}, "Alpha"},   // already at the top
+      {FL_Down, 2, {1, 1, 1}, "Beta"},  // moving leaves the ticks alone
+      {' ', 2, {1, 0, 1}, "Beta"},      // Space clears the current line
+      {FL_End, 3, {1, 0, 1}, "Gamma"},  // to the last line
+      {FL_Down, 3, {1, 0, 1}, "Gamma"}, // already at the bottom
+      {' ', 3, {1, 0, 0}, "Gamma"},     // and clears it
+      {FL_Home, 1, {1, 0, 0}, "Alpha"}, // to the first line
+      {' ', 1, {0, 0, 0}, "Alpha"},     // every tick cleared: "None" follows
+  };
+  for (const Step &step : steps) {
+    EXPECT_EQ(press(step.key), 1) << step.key;
+    EXPECT_EQ(state.library_browser->value(), step.line) << step.key;
+    EXPECT_EQ(ticks(), step.ticks) << step.key;
+    EXPECT_STREQ(state.library_name_box->label(), step.shown) << step.key;
+  }
+  EXPECT_EQ(state.library_none_button->value(), 1);
+  // Other keys, and keys with Ctrl, are left to the page (Tab moves on).
+  EXPECT_EQ(press(FL_Tab), 0);
+  EXPECT_EQ(press(' ', FL_CTRL), 0);
+  EXPECT_EQ(ticks(), std::vector<int>({0, 0, 0}));
 }

@@ -4,7 +4,9 @@
 # temporary folder in his profile and the demo payload as the Linux
 # end-to-end test expects, and Enter on "Done" ends it; Escape on a middle
 # page cancels with nothing installed; Escape and a close request while the
-# install run works leave the run to finish.
+# install run works leave the run to finish; Tab, Shift+Tab, Space and the
+# arrows alone choose the folder again and tick a library off, with the
+# focus seen moving on every page (screenshots in BUILD_DIR/wine/keyboard-walk).
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash wine_keys_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
@@ -63,6 +65,9 @@ check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 
 # Windows takes a posted close before waiting input (installer_gui.sh).
 CLOSE_AFTER_START=1 check_close_during_run
+
+# Tab, Shift+Tab, Space and the arrows; the driver is installed already.
+SHOTS=$BUILD/wine/keyboard-walk check_keyboard_only_walk
 rm -rf "$ARDUINO"
 
 finish Wine installer keys

@@ -1,22 +1,24 @@
 # Under Wine: DLLs planted beside the Windows programs never run. Probe DLLs
 # named after the DLLs an installer could take from its own folder (newdev,
-# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32, and shcore, which FLTK loads
-# by name for the display's scale), each leaving a marker from
-# DllMain, lie beside both programs in a Downloads folder, and Wine is told
-# to prefer them, as Windows does for DLLs that are no KnownDLLs. Neither
+# comctl32, msimg32, dwmapi, uxtheme, cfgmgr32, shcore, which FLTK loads by
+# name for the display's scale, and oleacc, which the wizard loads when a
+# screen reader first asks it), each leaving a marker from DllMain, lie
+# beside both programs in a Downloads folder, and Wine is told to prefer
+# them, as Windows does for DLLs that are no KnownDLLs. Neither
 # `pellixkit-install.exe --version`, an install with the driver step, nor
-# the wizard clicked through the driver install to the copy page may load
-# one by name (LoadLibrary). A loader that searches as an unprotected
-# program does shows that the probes are caught. Wine, unlike Windows, also
-# looks beside the program for the dependencies of the KnownDLLs the
-# programs import (shell32's shcore, comdlg32's comctl32 and its uxtheme)
-# while the process starts, before any code of the program runs: those
-# loads are listed, not failed (Windows takes a KnownDLL's dependencies
-# from the system, and check-windows-program.sh allows no other import);
-# a by-name load of a DLL that start loaded finds that one, unseen. On the
-# way, the driver package: nothing of it in a temporary folder while the
-# driver page waits, the driver store's copy is the payload's INF, and
-# nothing of it is left afterwards.
+# the wizard clicked through the driver install to the copy page and asked
+# there for its accessible object, as a screen reader would, may load one by
+# name (LoadLibrary). A loader that searches as an unprotected program does
+# shows that the probes are caught. Wine, unlike Windows, also looks beside
+# the program for the dependencies of the KnownDLLs the programs import
+# (shell32's shcore, comdlg32's comctl32 and its uxtheme) while the process
+# starts, before any code of the program runs: those loads are listed, not
+# failed (Windows takes a KnownDLL's dependencies from the system, and
+# check-windows-program.sh allows no other import); a by-name load of a DLL
+# that start loaded finds that one, unseen. On the way, the driver package:
+# nothing of it in a temporary folder while the driver page waits, the
+# driver store's copy is the payload's INF, and nothing of it is left
+# afterwards.
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
 # Usage: bash wine_planted_dll_test.sh x64|x86 INSTALLER_EXE INSTALL_EXE SOURCE_DIR BUILD_DIR
 set -u
@@ -45,7 +47,7 @@ x86) CC=i686-w64-mingw32-gcc ;;
   exit 1
   ;;
 esac
-PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32 shcore)
+PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32 shcore oleacc)
 
 "${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
   echo "FAIL: no Wine prefix"
@@ -61,6 +63,8 @@ for probe in "${PROBES[@]}"; do
     fail "the probe $probe.dll does not build"
 done
 $CC -o "$WORK/loader.exe" "$SRC/tests/windows/planted_dll/loader.c" || fail "the loader does not build"
+$CC -o "$WORK/reader.exe" "$SRC/tests/windows/planted_dll/reader.c" -loleacc -lole32 -loleaut32 ||
+  fail "the reader does not build"
 # Native first, as Windows takes a DLL that is no KnownDLL from the program's folder.
 export WINEDLLOVERRIDES
 WINEDLLOVERRIDES="$(
@@ -126,6 +130,10 @@ if start_installer "$HOME" "${WINE[@]}" "$DOWNLOADS/pellixkit-installer.exe"; th
     click "$step"
   done
   wait_usable install 20 || fail "the copy page was not reached"
+  # A screen reader's first question, from a program of its own folder.
+  name=$("${WINE[@]}" "$WORK/reader.exe" "$TITLE" 2>/dev/null | tr -d '\r')
+  [ "$name" = "Copy Files To Arduino Folder" ] ||
+    fail "the wizard did not answer the reader with its page's title: \"$name\""
   click cancel
   wait_exit 20 || fail "the wizard did not end after \"Cancel\""
   INSTALLER_PID=

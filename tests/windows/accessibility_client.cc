@@ -1,0 +1,453 @@
+// accessibility_client.cc -- the running wizard as a screen reader finds it
+//
+// From another process, as NVDA or Narrator do: takes the wizard's window
+// (titled "Pellixkit 1.27 Installer") by AccessibleObjectFromWindow,
+// hooks its events with an out-of-context SetWinEventHook (process 0, so
+// Wine delivers them; filtered by window), and walks the six pages by
+// accDoDefaultAction alone: Next, Skip Driver Install, Next, the library
+// named on the command line ticked off, Next, Install, Done. On each page
+// it prints the tree it reads (role, name, states, value; a list's lines)
+// and checks the page's title, its buttons with their states, the path
+// menu's folder, the help window ("?", read, closed by "Ok"), the
+// libraries' ticks, the progress moving and "Finished"; at the end, the
+// events it received, in any order.
+// Usage: accessibility_client.exe FOLDER LIBRARY
+//   FOLDER: the folder the path menu must show, as the wizard shows it
+//   LIBRARY: the library to tick off
+// Exit status: 0 when every check passed, 1 if not (each failure printed).
+
+#include <windows.h>
+
+#include <oleacc.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+static const wchar_t TITLE[] = L"Pellixkit 1.27 Installer";
+static const DWORD WAIT_MS = 60000; // bound of every wait for the wizard
+
+static int failures;
+static HWND wizard;
+
+static void fail(const char *what, const std::string &detail = "") {
+  printf("FAIL: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+  fflush(stdout);
+  failures++;
+}
+
+// One event received: its kind, object and child.
+struct Event {
+  DWORD event; // EVENT_OBJECT_...
+  LONG object; // OBJID_CLIENT, or a list's child number
+  LONG child;  // CHILDID_SELF or a child number
+};
+static std::vector<Event> events;
+
+static IAccessible *client;
+static LONG progress_id;               // the progress bar's child number while it is read
+static std::set<std::string> progress; // its values, read as each change is told
+
+static std::string utf8(BSTR text);
+static VARIANT child_variant(LONG id);
+
+static void CALLBACK on_event(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                              DWORD) {
+  if (hwnd != wizard)
+    return;
+  events.push_back({event, object, child});
+  // Read at once, while the install goes on.
+  BSTR value = NULL;
+  if (progress_id && event == EVENT_OBJECT_VALUECHANGE && object == OBJID_CLIENT &&
+      child == progress_id && client->get_accValue(child_variant(child), &value) == S_OK)
+    progress.insert(utf8(value));
+}
+
+// Handles what is pending (the hook's events among it) for `ms` milliseconds.
+static void pump(DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  } while (GetTickCount() - start < ms);
+}
+
+static std::string utf8(BSTR text) {
+  if (!text)
+    return "";
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
+  std::string out(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1)
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, NULL, NULL);
+  SysFreeString(text);
+  return out;
+}
+
+static VARIANT child_variant(LONG id) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = id;
+  return v;
+}
+
+// One child as read: role, name, states and value; a list's lines below it.
+struct Node {
+  IAccessible *object;     // the object holding it (the client area or a list)
+  LONG id;                 // its child number there, CHILDID_SELF for a list object
+  long role;               // ROLE_SYSTEM_...
+  std::string name;        // accName
+  long state;              // STATE_SYSTEM_... bits
+  std::string value;       // accValue
+  std::vector<Node> lines; // a list's lines
+};
+
+static Node read_node(IAccessible *object, LONG id) {
+  Node node = {object, id, 0, "", 0, "", {}};
+  VARIANT child = child_variant(id), out;
+  BSTR text = NULL;
+  if (object->get_accName(child, &text) == S_OK)
+    node.name = utf8(text);
+  text = NULL;
+  if (object->get_accValue(child, &text) == S_OK)
+    node.value = utf8(text);
+  VariantInit(&out);
+  if (object->get_accRole(child, &out) == S_OK && out.vt == VT_I4)
+    node.role = out.lVal;
+  VariantInit(&out);
+  if (object->get_accState(child, &out) == S_OK && out.vt == VT_I4)
+    node.state = out.lVal;
+  return node;
+}
+
+// A page as read now from `root`, a window's client area: its title (the
+// client area's name) and children.
+struct Page {
+  std::string title;       // the client area's name
+  std::vector<Node> nodes; // its children, in order
+};
+
+static Page read_page(IAccessible *root) {
+  Page page;
+  VARIANT self = child_variant(CHILDID_SELF);
+  BSTR text = NULL;
+  if (root->get_accName(self, &text) == S_OK)
+    page.title = utf8(text);
+  long count = 0;
+  root->get_accChildCount(&count);
+  for (LONG id = 1; id <= count; id++) {
+    IDispatch *dispatch = NULL;
+    IAccessible *list = NULL;
+    if (root->get_accChild(child_variant(id), &dispatch) == S_OK && dispatch &&
+        dispatch->QueryInterface(__uuidof(IAccessible), (void **)&list) == S_OK) {
+      Node node = read_node(list, CHILDID_SELF);
+      long lines = 0;
+      list->get_accChildCount(&lines);
+      for (LONG line = 1; line <= lines; line++)
+        node.lines.push_back(read_node(list, line));
+      page.nodes.push_back(node);
+    } else {
+      page.nodes.push_back(read_node(root, id));
+    }
+    if (dispatch)
+      dispatch->Release();
+  }
+  return page;
+}
+
+static std::string describe(const Node &node) {
+  char states[64];
+  snprintf(states, sizeof states, "%s%s%s%s%s",
+           node.state & STATE_SYSTEM_UNAVAILABLE ? " unavailable" : "",
+           node.state & STATE_SYSTEM_CHECKED ? " checked" : "",
+           node.state & STATE_SYSTEM_FOCUSED ? " focused" : "",
+           node.state & STATE_SYSTEM_DEFAULT ? " default" : "",
+           node.state & STATE_SYSTEM_SELECTED ? " selected" : "");
+  char role[16];
+  snprintf(role, sizeof role, "role 0x%lx", node.role);
+  std::string line = std::string(role) + " \"" + node.name + "\"" + states;
+  if (!node.value.empty())
+    line += " value \"" + node.value + "\"";
+  return line;
+}
+
+static void print_page(const Page &page) {
+  printf("page \"%s\"\n", page.title.c_str());
+  for (const Node &node : page.nodes) {
+    printf("  %s\n", describe(node).c_str());
+    for (const Node &line : node.lines)
+      printf("    %s\n", describe(line).c_str());
+  }
+  fflush(stdout);
+}
+
+// @returns the first child of `role` named `name` (any name when null), or null
+static const Node *find(const Page &page, long role, const char *name) {
+  for (const Node &node : page.nodes)
+    if (node.role == role && (!name || node.name == name))
+      return &node;
+  return NULL;
+}
+
+// The buttons of a page, each "name:usable" or "name:unavailable", in order.
+static std::string buttons(const Page &page) {
+  std::string list;
+  for (const Node &node : page.nodes)
+    if (node.role == ROLE_SYSTEM_PUSHBUTTON)
+      list += (list.empty() ? "" : " ") + node.name +
+              (node.state & STATE_SYSTEM_UNAVAILABLE ? ":unavailable" : ":usable");
+  return list;
+}
+
+static void expect_buttons(const Page &page, const char *want) {
+  if (buttons(page) != want)
+    fail("the buttons of the page", page.title + ": " + buttons(page) + ", want " + want);
+}
+
+// Waits until the page is titled `title` and its button `button` is
+// usable, prints it and checks that its buttons are `want` (when given).
+// @returns the page as read then; fails naming what never came
+static Page wait_page(const char *title, const char *button, const char *want) {
+  DWORD start = GetTickCount();
+  Page page;
+  for (;;) {
+    pump(50);
+    page = read_page(client);
+    const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, button);
+    if (page.title == title && node && !(node->state & STATE_SYSTEM_UNAVAILABLE))
+      break;
+    if (GetTickCount() - start >= WAIT_MS) {
+      print_page(page);
+      fail("the page never showed with its button usable", std::string(title) + ", " + button);
+      return page;
+    }
+  }
+  print_page(page);
+  if (want)
+    expect_buttons(page, want);
+  return page;
+}
+
+// The default action of `node` (a child of the client area or a list line).
+static void press(const Node &node) {
+  HRESULT result = node.object->accDoDefaultAction(child_variant(node.id));
+  if (result != S_OK)
+    fail("accDoDefaultAction", node.name);
+}
+
+static void press_button(const Page &page, const char *name) {
+  const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, name);
+  if (node)
+    press(*node);
+  else
+    fail("no button", name);
+}
+
+// @returns how many events of `event` on (object, child) came; child -1 for any
+static int received(DWORD event, LONG object, LONG child) {
+  int count = 0;
+  for (const Event &e : events)
+    if (e.event == event && e.object == object && (child < 0 || e.child == child))
+      count++;
+  return count;
+}
+
+// "?" opens the help window, a window of its own: its title, its log and
+// "Ok" are read, "Ok" closes it, and its object then refuses at once.
+static void read_help(const Page &folder_page) {
+  press_button(folder_page, "?");
+  HWND help = NULL;
+  DWORD start = GetTickCount();
+  while (!(help = FindWindowW(NULL, L"Pellixkit Help")) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  IAccessible *help_client = NULL;
+  if (!help || AccessibleObjectFromWindow(help, OBJID_CLIENT, __uuidof(IAccessible),
+                                          (void **)&help_client) != S_OK) {
+    fail("the help window answers no IAccessible");
+    return;
+  }
+  Page shown = read_page(help_client);
+  print_page(shown);
+  const Node *log = find(shown, ROLE_SYSTEM_TEXT, NULL);
+  if (shown.title != "Supported Arduino Versions:" || !log || log->value.empty() ||
+      !(log->state & STATE_SYSTEM_READONLY))
+    fail("the help window's title and log", shown.title);
+  expect_buttons(shown, "Ok:usable");
+  press_button(shown, "Ok");
+  start = GetTickCount();
+  while (IsWindowVisible(help) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  long count = 0;
+  HRESULT answer = help_client->get_accChildCount(&count);
+  printf("the closed help window's object answers 0x%lx\n", (unsigned long)answer);
+  if (SUCCEEDED(answer))
+    fail("the closed help window's object still answers");
+  help_client->Release();
+}
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: accessibility_client FOLDER LIBRARY\n");
+    return 2;
+  }
+  const char *folder = argv[1], *library = argv[2];
+  CoInitialize(NULL);
+  DWORD start = GetTickCount();
+  while (!(wizard = FindWindowW(NULL, TITLE)) && GetTickCount() - start < WAIT_MS)
+    Sleep(50);
+  if (!wizard) {
+    fail("no window titled Pellixkit 1.27 Installer");
+    return 1;
+  }
+  // Wine delivers another process's events only to a hook of every process.
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, NULL, on_event, 0, 0,
+                                       WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (!hook)
+    fail("SetWinEventHook");
+  if (AccessibleObjectFromWindow(wizard, OBJID_CLIENT, __uuidof(IAccessible), (void **)&client) !=
+          S_OK ||
+      !client) {
+    fail("the window answers no IAccessible");
+    return 1;
+  }
+
+  // Welcome.
+  Page page = wait_page("Pellixkit", "Next", "Back:unavailable Next:usable Cancel:usable");
+  const Node *next = find(page, ROLE_SYSTEM_PUSHBUTTON, "Next");
+  if (!next || !(next->state & STATE_SYSTEM_DEFAULT) || !(next->state & STATE_SYSTEM_FOCUSED))
+    fail("\"Next\" on the welcome page is not the focused default button");
+  press_button(page, "Next");
+
+  // Driver: skipped.
+  page = wait_page("Virtual Serial Driver", "Skip Driver Install", NULL);
+  if (!find(page, ROLE_SYSTEM_STATICTEXT, "Install support for USB Serial"))
+    fail("the driver page's subtitle is not read");
+  press_button(page, "Skip Driver Install");
+
+  // Folder: the proposed folder in the path menu.
+  page =
+      wait_page("Select Arduino Folder", "Next", "Back:usable Next:usable ?:usable Cancel:usable");
+  // Windows folder names are the same whatever their letters' case.
+  const Node *menu = find(page, ROLE_SYSTEM_COMBOBOX, NULL);
+  if (!menu || _stricmp(menu->value.c_str(), folder) != 0)
+    fail("the path menu's value", menu ? menu->value : "no combo box");
+  if (!find(page, ROLE_SYSTEM_LIST, NULL))
+    fail("the folder list is not read");
+  read_help(page);
+  press_button(page, "Next");
+
+  // Libraries: every one ticked; one ticked off.
+  page = wait_page("Libraries to Install", "Next", "Back:usable Next:usable Cancel:usable");
+  const Node *all = find(page, ROLE_SYSTEM_RADIOBUTTON, "All");
+  if (!all || !(all->state & STATE_SYSTEM_CHECKED))
+    fail("\"All\" is not read as on");
+  const Node *list = find(page, ROLE_SYSTEM_LIST, NULL);
+  const Node *ticked_off = NULL;
+  LONG list_id = 0;
+  for (size_t i = 0; list && i < page.nodes.size(); i++)
+    if (&page.nodes[i] == list)
+      list_id = (LONG)i + 1;
+  for (const Node *line = list ? list->lines.data() : NULL;
+       list && line < list->lines.data() + list->lines.size(); line++) {
+    if (line->role != ROLE_SYSTEM_CHECKBUTTON || !(line->state & STATE_SYSTEM_CHECKED))
+      fail("a library is not read as a ticked check button", line->name);
+    if (line->name == library)
+      ticked_off = line;
+  }
+  if (!ticked_off) {
+    fail("no library named", library);
+    return 1;
+  }
+  LONG tick_line = ticked_off->id; // the page read next replaces the node
+  press(*ticked_off);
+  start = GetTickCount();
+  do {
+    pump(50);
+    page = read_page(client);
+    list = find(page, ROLE_SYSTEM_LIST, NULL);
+  } while (list && list->lines.size() >= (size_t)tick_line &&
+           (list->lines[tick_line - 1].state & STATE_SYSTEM_CHECKED) &&
+           GetTickCount() - start < WAIT_MS);
+  print_page(page);
+  if (!list || list->lines.size() < (size_t)tick_line ||
+      (list->lines[tick_line - 1].state & STATE_SYSTEM_CHECKED))
+    fail("the library was not ticked off", library);
+  all = find(page, ROLE_SYSTEM_RADIOBUTTON, "All");
+  if (!all || (all->state & STATE_SYSTEM_CHECKED))
+    fail("\"All\" is still on with a library ticked off");
+  press_button(page, "Next");
+
+  // Copy: the progress read as it moves, up to the finished page.
+  page = wait_page("Copy Files To Arduino Folder", "Install",
+                   "Back:usable Install:usable Cancel:usable");
+  const Node *bar = find(page, ROLE_SYSTEM_PROGRESSBAR, NULL);
+  if (!bar || bar->value != "0%")
+    fail("the progress bar does not read 0% before the install", bar ? bar->value : "none");
+  LONG bar_id = bar ? bar->id : 0;
+  progress_id = bar_id;
+  press_button(page, "Install");
+  // Only the hook's reads while the install runs: nothing else calls in.
+  BSTR title = NULL;
+  start = GetTickCount();
+  do {
+    pump(10);
+    title = NULL;
+    client->get_accName(child_variant(CHILDID_SELF), &title);
+  } while (utf8(title) != "Finished" && GetTickCount() - start < WAIT_MS);
+  progress_id = 0;
+  std::string read;
+  for (const std::string &value : progress)
+    read += value + " ";
+  printf("progress read: %s\n", read.c_str());
+  if (progress.size() < 2)
+    fail("the progress was not read moving", read);
+
+  // Finished.
+  page = wait_page("Finished", "Done", "Back:unavailable Next:unavailable Done:usable");
+  const Node *done = find(page, ROLE_SYSTEM_PUSHBUTTON, "Done");
+  if (!done || !(done->state & STATE_SYSTEM_FOCUSED))
+    fail("\"Done\" does not have the focus on the finished page");
+  pump(200); // the last events of the page
+  // The events, in any order: the six pages' titles, the focus, the
+  // progress, the library's tick and the buttons that became usable.
+  struct Want {
+    const char *what; // what the events tell, for the report
+    DWORD event;      // EVENT_OBJECT_...
+    LONG object;      // OBJID_CLIENT, or the list's child number
+    LONG child;       // the child, -1 for any
+    int at_least;     // how many must have come
+  } wants[] = {
+      {"a page's title", EVENT_OBJECT_NAMECHANGE, OBJID_CLIENT, CHILDID_SELF, 5},
+      {"the focus", EVENT_OBJECT_FOCUS, OBJID_CLIENT, -1, 5},
+      {"the progress", EVENT_OBJECT_VALUECHANGE, OBJID_CLIENT, bar_id, 2},
+      {"the library's tick", EVENT_OBJECT_STATECHANGE, list_id, tick_line, 1},
+      {"a button's state", EVENT_OBJECT_STATECHANGE, OBJID_CLIENT, -1, 1},
+  };
+  for (const Want &want : wants) {
+    int count = received(want.event, want.object, want.child);
+    printf("events: %s %d\n", want.what, count);
+    if (count < want.at_least)
+      fail("too few events of", want.what);
+  }
+  press_button(page, "Done");
+  start = GetTickCount();
+  while (IsWindow(wizard) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  if (IsWindow(wizard))
+    fail("\"Done\" did not end the wizard");
+  // A closed window's object refuses at once instead of hanging.
+  long count = 0;
+  if (client->get_accChildCount(&count) == S_OK)
+    fail("the closed window's object still answers");
+  client->Release();
+  if (hook)
+    UnhookWinEvent(hook);
+  printf("%s\n", failures ? "accessibility: FAILED" : "accessibility: all checks passed");
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,65 @@
+# Under Wine, the wizard as a screen reader uses it: accessibility_client.exe
+# reads every page's tree through Microsoft Active Accessibility and walks
+# the wizard to "Finished" by default actions alone, ticking Bounce off on
+# the way, into a sample Arduino 1.6.7 (jars of a real release's size, so
+# the progress is read moving) in the 32-bit Program Files folder, which
+# the folder search proposes. The install must leave what the end-to-end
+# test expects, without Bounce.
+# Runs in the X display of the test suite (DISPLAY).
+# Usage: bash wine_accessibility_test.sh ARCH INSTALLER CLIENT GENERATOR SOURCE_DIR BUILD_DIR
+#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+set -u
+ARCH=$1
+INSTALLER=$2
+CLIENT=$3
+GENERATOR=$4
+SRC=$5
+BUILD=$6
+TREE=$SRC/payload/demo
+PREFIX=$BUILD/wine/prefix
+SCRIPTS=$SRC/tests/scripts
+WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
+[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
+WORK=$(mktemp -d "$BUILD/wine-accessibility.XXXXXX")
+INSTALLER_PID=
+trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
+      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+. "$SCRIPTS/installer_gui.sh"
+. "$SCRIPTS/checks.sh"
+. "$SCRIPTS/demo_install_checks.sh"
+
+"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
+  echo "FAIL: no Wine prefix"
+  exit 1
+}
+PROGRAM_FILES='Program Files (x86)'
+[ "$ARCH" = x64 ] || PROGRAM_FILES='Program Files'
+ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
+rm -rf "$ARDUINO"
+python3 "$SRC/tools/make_sample_arduino.py" --real-size-jars "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
+  echo "FAIL: make_sample_arduino failed"
+  exit 1
+}
+plant_obsolete "$ARDUINO" 1.6.7
+cp -a "$ARDUINO/lib" "$WORK/lib-before"
+# A system without the driver, so the driver page offers "Skip Driver Install".
+for copy in "$PREFIX"/drive_c/windows/inf/*.inf; do
+  cmp -s "$copy" "$TREE/cdcacm.inf" && rm -f "$copy" "${copy%.inf}.pnf"
+done
+
+"${WINE[@]}" "$INSTALLER" &
+INSTALLER_PID=$!
+"${WINE[@]}" "$CLIENT" "C:/$PROGRAM_FILES/Arduino/" Bounce >"$WORK/client" 2>&1
+status=$?
+cat "$WORK/client"
+[ $status = 0 ] || fail "the accessibility client failed (status $status)"
+wait_exit 30 || fail "the wizard did not end after \"Done\""
+INSTALLER_PID=
+[ "${EXIT_STATUS:-1}" = 0 ] || fail "the wizard's exit status ${EXIT_STATUS:-none}, want 0"
+
+check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
+LIBRARIES=$ARDUINO/$(demo_location 1.6.7 LIBRARY_SUBDIR)
+[ ! -e "$LIBRARIES/Bounce" ] || fail "Bounce, ticked off, was installed"
+[ -e "$LIBRARIES/Encoder" ] || fail "Encoder, left ticked, was not installed"
+rm -rf "$ARDUINO"
+finish "Wine accessibility ($ARCH)"
