@@ -100,6 +100,10 @@ int hold_arduino_folder(const char *root, const folder_identity *checked) {
   return 0;
 }
 
+intptr_t held_folder_handle(const char *root) {
+  return root_held.fd >= 0 && strcmp(root_held.path, root) == 0 ? root_held.fd : -1;
+}
+
 // Opens the folder `name` of `dir` without following a link, creating it
 // first when it is missing and `create`. `path` (its full path) and
 // `rel` (below the root) name it in the messages.

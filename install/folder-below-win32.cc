@@ -163,6 +163,10 @@ int hold_arduino_folder(const char *root, const folder_identity *checked) {
   return 0;
 }
 
+intptr_t held_folder_handle(const char *root) {
+  return root_held.handle && strcmp(root_held.path, root) == 0 ? (intptr_t)root_held.handle : -1;
+}
+
 int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];

@@ -56,6 +56,10 @@ int hold_arduino_folder(const char *root, const folder_identity *checked);
 // (state.checked_identity), or null when the check accepted another folder
 const folder_identity *checked_identity_for(const char *root);
 
+// @returns the handle of the held Arduino folder (a descriptor, or a
+// HANDLE on Windows) when `root` is the folder held, else -1
+intptr_t held_folder_handle(const char *root);
+
 // Closes every slot and lets the held Arduino folder go.
 void release_arduino_folder(void);
 

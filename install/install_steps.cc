@@ -55,9 +55,11 @@ static int run_steps(const char *root, double seconds) {
                                                    std::chrono::duration<double>(seconds));
   if (state.install_index == 0) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
-    // Taken afresh, as the folder that was checked: from here on every
-    // place below is reached from this handle, never by the folder's path.
-    if (hold_arduino_folder(root, checked_identity_for(root)) != 0) {
+    // The folder the caller took when Install was chosen is used as it is;
+    // otherwise it is taken here, as the folder that was checked. From here
+    // on every place below is reached from that handle, never by the path.
+    if (held_folder_handle(root) < 0 &&
+        hold_arduino_folder(root, checked_identity_for(root)) != 0) {
       state.antivirus_hint = 0;
       return -1;
     }

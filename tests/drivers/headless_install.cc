@@ -21,6 +21,7 @@
 #include "arduino/detect_version.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/install_events.h"
 #include "install/install_steps.h"
@@ -67,7 +68,8 @@ int main(int argc, char **argv) {
   state.library_none_button = new Fl_Round_Button(0, 0, 10, 10, "None");
   state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
   build_library_list();
-  if (lock_arduino_folder(state.arduino_dir) != 0) {
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir)) != 0 ||
+      lock_arduino_folder(state.arduino_dir) != 0) {
     fprintf(stderr, "headless_install: %s\n", get_last_error());
     return 6;
   }

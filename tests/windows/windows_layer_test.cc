@@ -24,6 +24,7 @@
 #include "driver/is_admin.h"
 #include "driver/setup_api.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
@@ -204,6 +205,7 @@ TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
   const char *root = getenv("PELLIXKIT_TRY_LOCK");
   if (!root)
     GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
+  EXPECT_EQ(hold_arduino_folder(root, NULL), 0);
   EXPECT_EQ(lock_arduino_folder(root), 0);
 }
 
@@ -234,6 +236,7 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
     }
     return status;
   };
+  ASSERT_EQ(hold_arduino_folder(path("arduino/").c_str(), NULL), 0);
   ASSERT_EQ(lock_arduino_folder(path("arduino/").c_str()), 0);
   EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
   unlock_arduino_folder();
@@ -247,6 +250,7 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
 TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
   make_dirs(path("arduino/lib"));
   std::string root = path("arduino/");
+  ASSERT_EQ(hold_arduino_folder(root.c_str(), NULL), 0);
   char name[64];
   ASSERT_EQ(folder_lock_name(root.c_str(), name), 0);
   PSECURITY_DESCRIPTOR denying = NULL;
