@@ -23,21 +23,16 @@
 
 enum { MAX_HELD_FOLDERS = 64 }; // the folders below the root: 259 characters hold fewer
 
-// The Arduino folder, held from the start of a run to its end.
-struct held_root {
-  char path[PATH_BUFFER_SIZE]; // its path, ending with "/"; "" when none is held
-  HANDLE handle;               // the folder, reached through a link if it is one; null when none
-};
-
 // Each folder below the root down to the one entered, held open.
 struct open_folder {
   char path[PATH_BUFFER_SIZE];      // the deepest folder's full path, ending with "/"
+  HANDLE root;                      // the held root they were reached from; null when none
+  size_t root_len;                  // the length of the root's name at the start of path
   HANDLE handles[MAX_HELD_FOLDERS]; // each folder below the root
   size_t ends[MAX_HELD_FOLDERS];    // the length of path up to each one, its "/" included
   int count;                        // handles held
 };
 
-static held_root root_held;
 static open_folder slots[SLOT_COUNT];
 
 // Folders are shared for reading and writing, never for deleting.
@@ -47,21 +42,21 @@ static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 static void close_below(open_folder *held, int keep) {
   while (held->count > keep)
     CloseHandle(held->handles[--held->count]);
-  held->path[keep > 0 ? held->ends[keep - 1] : strlen(root_held.path)] = '\0';
+  held->path[keep > 0 ? held->ends[keep - 1] : held->root_len] = '\0';
 }
 
 void leave_folder(below_slot slot) {
   close_below(&slots[slot], 0);
   slots[slot].path[0] = '\0';
+  slots[slot].root = NULL;
 }
 
-void release_arduino_folder(void) {
+void release_arduino_folder(held_folder *folder) {
   for (int slot = 0; slot < SLOT_COUNT; slot++)
     leave_folder((below_slot)slot);
-  if (root_held.handle)
-    CloseHandle(root_held.handle);
-  root_held.handle = NULL;
-  root_held.path[0] = '\0';
+  if (folder->handle != -1)
+    CloseHandle((HANDLE)folder->handle);
+  folder->handle = -1;
 }
 
 // @returns what the open `handle` is: BELOW_FILE_OK for a folder when
@@ -141,47 +136,50 @@ int identify_folder(const char *path, folder_identity *id) {
   return known;
 }
 
-int hold_arduino_folder(const char *root, const folder_identity *checked) {
-  release_arduino_folder();
+int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder) {
+  folder->handle = -1;
+  snprintf(folder->name, sizeof folder->name, "%s", path);
   // Opened by its path this once, following a link, and held without
   // delete sharing: while the run lasts it can be neither renamed nor
   // moved, so its path keeps naming it.
-  HANDLE folder = open_folder_handle(root, 0);
+  HANDLE opened = open_folder_handle(path, 0);
   folder_identity found;
-  if (folder == INVALID_HANDLE_VALUE || identity_of(folder, &found) != 0) {
-    if (folder != INVALID_HANDLE_VALUE)
-      CloseHandle(folder);
-    set_error("Directory \"%s\" does not exist!", root);
+  if (opened == INVALID_HANDLE_VALUE || identity_of(opened, &found) != 0) {
+    if (opened != INVALID_HANDLE_VALUE)
+      CloseHandle(opened);
+    set_error("Directory \"%s\" does not exist!", path);
     return -1;
   }
   if (checked && (found.volume != checked->volume || found.file != checked->file)) {
-    CloseHandle(folder);
-    return folder_replaced(root);
+    CloseHandle(opened);
+    return folder_replaced(path);
   }
-  root_held.handle = folder;
-  snprintf(root_held.path, sizeof root_held.path, "%s", root);
+  folder->handle = (intptr_t)opened;
   return 0;
 }
 
-intptr_t held_folder_handle(const char *root) {
-  return root_held.handle && strcmp(root_held.path, root) == 0 ? (intptr_t)root_held.handle : -1;
-}
-
-int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
+int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
-  if (folder_path(path, root, folder) != 0)
+  if (folder_path(path, root->name, folder) != 0)
     return -1;
-  if (strcmp(root_held.path, root) != 0 && hold_arduino_folder(root, NULL) != 0)
+  // Folders reached from another held folder are of no use here.
+  if (held->root != (HANDLE)root->handle)
+    leave_folder(slot);
+  if (root->handle == -1) {
+    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
     return -1;
+  }
+  held->root = (HANDLE)root->handle;
+  held->root_len = strlen(root->name);
   // Keep the deepest held folder that the new one is in or below.
   int keep = held->count;
   while (keep > 0 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
     keep--;
   close_below(held, keep);
-  size_t root_len = strlen(root);
+  size_t root_len = held->root_len;
   if (keep == 0)
-    snprintf(held->path, sizeof held->path, "%s", root);
+    snprintf(held->path, sizeof held->path, "%s", root->name);
   size_t done = keep > 0 ? held->ends[keep - 1] : root_len;
   folder_step step;
   int found;

@@ -162,18 +162,17 @@ static int try_lock_file(const char *root, int dir) {
   return 0;
 }
 
-int lock_arduino_folder(const char *root) {
+int lock_arduino_folder(const held_folder *root) {
   unlock_arduino_folder();
-  intptr_t held = held_folder_handle(root);
-  if (held < 0) {
-    set_error("The install lock of \"%s\" could not be taken: the folder is not held.", root);
+  if (root->handle < 0) {
+    set_error("The install lock of \"%s\" could not be taken: the folder is not held.", root->name);
     return -1;
   }
-  int dir = (int)held;
+  int dir = (int)root->handle;
   for (int attempt = 0; attempt < LOCK_TRIES; attempt++) {
-    int tried = try_lock_file(root, dir);
+    int tried = try_lock_file(root->name, dir);
     if (tried == 2)
-      return lock_folder_itself(root, dir);
+      return lock_folder_itself(root->name, dir);
     if (tried == 1)
       continue;
     if (tried < 0)
@@ -182,7 +181,7 @@ int lock_arduino_folder(const char *root) {
     lock_owner = getpid();
     return 0;
   }
-  return folder_lock_refused(root);
+  return folder_lock_refused(root->name);
 }
 
 void unlock_arduino_folder(void) {

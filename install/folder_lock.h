@@ -12,8 +12,9 @@
 #ifndef PELLIXKIT_INSTALL_FOLDER_LOCK_H
 #define PELLIXKIT_INSTALL_FOLDER_LOCK_H
 
-// Takes the lock of Arduino folder `root` (ending with "/"), which must be
-// the folder held (hold_arduino_folder), for this process until
+struct held_folder;
+
+// Takes the lock of the held Arduino folder `root` for this process until
 // unlock_arduino_folder or the end of the process; a lock already held by
 // this process is released first. A lock that cannot be taken, or a lock
 // file that is not a plain file of its own, is a refusal, never a run
@@ -21,7 +22,7 @@
 // @returns 0 if the folder is this process's to install into, -1 if not:
 // another installation holds it, or it could not be taken (message in
 // last_error)
-int lock_arduino_folder(const char *root);
+int lock_arduino_folder(const held_folder *root);
 
 // Releases the lock taken by lock_arduino_folder, if any.
 void unlock_arduino_folder(void);
@@ -30,7 +31,7 @@ void unlock_arduino_folder(void);
 // Puts the name of the mutex that locks the held folder `root` into `name`
 // (64 bytes).
 // @returns 0, or -1 if the folder is not held or has no final path
-int folder_lock_name(const char *root, char *name);
+int folder_lock_name(const held_folder *root, char *name);
 #endif
 
 // Shared by the platform halves: sets last_error to the refusal for `root`. @returns -1

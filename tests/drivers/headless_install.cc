@@ -68,8 +68,9 @@ int main(int argc, char **argv) {
   state.library_none_button = new Fl_Round_Button(0, 0, 10, 10, "None");
   state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
   build_library_list();
-  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir)) != 0 ||
-      lock_arduino_folder(state.arduino_dir) != 0) {
+  held_folder root;
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir), &root) != 0 ||
+      lock_arduino_folder(&root) != 0) {
     fprintf(stderr, "headless_install: %s\n", get_last_error());
     return 6;
   }
@@ -86,7 +87,7 @@ int main(int argc, char **argv) {
       fflush(stdout);
     }
     // A slice of no time handles one entry (or what the loop does at once).
-    result = install_steps(state.arduino_dir, progress ? 0 : 0.01);
+    result = install_steps(&root, progress ? 0 : 0.01);
   } while (result == 0);
   if (result < 0) {
     fprintf(stderr, "headless_install: %s\n", get_last_error());

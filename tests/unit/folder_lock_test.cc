@@ -38,10 +38,7 @@ public:
       setpgid(0, 0);
       close(ready[0]);
       auto hold = [&]() {
-        char taken =
-            hold_arduino_folder(root.c_str(), NULL) == 0 && lock_arduino_folder(root.c_str()) == 0
-                ? 'y'
-                : 'n';
+        char taken = lock_arduino_folder(held(root)) == 0 ? 'y' : 'n';
         if (write(ready[1], &taken, 1) != 1)
           return 1;
         for (;;)
@@ -100,9 +97,10 @@ protected:
   // Holds the folder `root` as a run does, then takes its lock.
   // @returns what lock_arduino_folder returns, -2 if the folder is not held
   int lock(const std::string &root) {
-    if (hold_arduino_folder(root.c_str(), NULL) != 0)
+    const held_folder *folder = held(root);
+    if (folder->handle == -1)
       return -2;
-    return lock_arduino_folder(root.c_str());
+    return lock_arduino_folder(folder);
   }
   std::string refusal() const {
     return "Another installation into \"" + dir() +
@@ -210,7 +208,7 @@ TEST_F(FolderLockTest, LockLeavesNothingInTheFolder) {
 }
 
 TEST_F(FolderLockTest, FolderNotHeldIsRefused) {
-  EXPECT_EQ(lock_arduino_folder(path("missing/").c_str()), -1);
+  EXPECT_EQ(lock_arduino_folder(held(path("missing/"))), -1);
   EXPECT_EQ(get_last_error(), "The install lock of \"" + path("missing/") +
                                   "\" could not be taken: the folder is not held.");
   EXPECT_EQ(access(path("missing").c_str(), F_OK), -1);

@@ -170,10 +170,7 @@ TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   fflush(NULL);
   pid_t other = fork();
   if (other == 0) {
-    char taken =
-        hold_arduino_folder(dir().c_str(), NULL) == 0 && lock_arduino_folder(dir().c_str()) == 0
-            ? 'y'
-            : 'n';
+    char taken = lock_arduino_folder(held(dir())) == 0 ? 'y' : 'n';
     if (write(ready[1], &taken, 1) == 1)
       pause();
     _exit(0);

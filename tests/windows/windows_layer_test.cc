@@ -205,8 +205,7 @@ TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
   const char *root = getenv("PELLIXKIT_TRY_LOCK");
   if (!root)
     GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
-  EXPECT_EQ(hold_arduino_folder(root, NULL), 0);
-  EXPECT_EQ(lock_arduino_folder(root), 0);
+  EXPECT_EQ(lock_arduino_folder(held(root)), 0);
 }
 
 TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
@@ -236,8 +235,7 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
     }
     return status;
   };
-  ASSERT_EQ(hold_arduino_folder(path("arduino/").c_str(), NULL), 0);
-  ASSERT_EQ(lock_arduino_folder(path("arduino/").c_str()), 0);
+  ASSERT_EQ(lock_arduino_folder(held(path("arduino/"))), 0);
   EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
   unlock_arduino_folder();
   EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
@@ -250,21 +248,21 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
 TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
   make_dirs(path("arduino/lib"));
   std::string root = path("arduino/");
-  ASSERT_EQ(hold_arduino_folder(root.c_str(), NULL), 0);
   char name[64];
-  ASSERT_EQ(folder_lock_name(root.c_str(), name), 0);
+  ASSERT_EQ(folder_lock_name(held(root), name), 0);
   PSECURITY_DESCRIPTOR denying = NULL;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
       "D:(D;;GA;;;WD)", SDDL_REVISION_1, &denying, NULL));
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, denying, FALSE};
   HANDLE squatted = CreateMutexA(&attributes, FALSE, name);
   ASSERT_NE(squatted, (HANDLE)NULL);
-  EXPECT_EQ(lock_arduino_folder(root.c_str()), -1);
+  EXPECT_EQ(lock_arduino_folder(held(root)), -1);
   std::string refusal = "The install lock of \"" + root + "\" could not be taken";
   EXPECT_EQ(std::string(get_last_error()).compare(0, refusal.size(), refusal), 0)
       << get_last_error();
   CloseHandle(squatted);
   LocalFree(denying);
-  EXPECT_EQ(lock_arduino_folder(root.c_str()), 0) << "free once the other mutex is gone";
+  EXPECT_EQ(lock_arduino_folder(held(root)), 0) << "free once the other mutex is gone";
   unlock_arduino_folder();
 }
+
