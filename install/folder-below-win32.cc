@@ -38,6 +38,12 @@ static open_folder slots[SLOT_COUNT];
 // Folders are shared for reading and writing, never for deleting.
 static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// What a held folder is opened for. Windows keeps the sharing of a handle
+// only when it asks for more than attributes: listing the folder makes the
+// missing delete sharing count, so the folder cannot be renamed or moved
+// while it is held.
+static const DWORD FOLDER_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+
 // Closes the folders of `held` after its first `keep`.
 static void close_below(open_folder *held, int keep) {
   while (held->count > keep)
@@ -78,7 +84,7 @@ static below_file handle_kind(HANDLE handle, int folder) {
 
 // Opens the folder `path` (ending with "/"); `flags` add to the folder's.
 static HANDLE open_folder_handle(const char *path, DWORD flags) {
-  return CreateFileA(path, FILE_READ_ATTRIBUTES, FOLDER_SHARING, NULL, OPEN_EXISTING,
+  return CreateFileA(path, FOLDER_ACCESS, FOLDER_SHARING, NULL, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | flags, NULL);
 }
 

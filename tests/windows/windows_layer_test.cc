@@ -266,3 +266,28 @@ TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
   unlock_arduino_folder();
 }
 
+// While a run holds the Arduino folder and the folders it entered below it,
+// none of them can be renamed (the way to swap one for a junction); once
+// they are let go, each can. Wine lets a folder above the held one be
+// renamed (docs/security.md); that is not asked here.
+TEST_F(WindowsLayerTest, HeldFoldersCannotBeRenamedUntilLetGo) {
+  make_dirs(path("arduino/hardware/pellix/avr"));
+  const held_folder *root = held(path("arduino/"));
+  ASSERT_NE(root->handle, -1) << get_last_error();
+  ASSERT_EQ(enter_folder(SLOT_WRITES, root, "hardware/pellix/", 0), 0) << get_last_error();
+  const char *const folders[] = {"arduino", "arduino/hardware", "arduino/hardware/pellix"};
+  for (const char *folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(MoveFileExA(path(folder).c_str(), (path(folder) + "-moved").c_str(), 0));
+  }
+  // A folder below that the run does not hold is the user's to rename.
+  EXPECT_TRUE(MoveFileExA(path("arduino/hardware/pellix/avr").c_str(),
+                          path("arduino/hardware/pellix/avr-moved").c_str(), 0));
+  release_held();
+  for (const char *folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(MoveFileExA(path(folder).c_str(), (path(folder) + "-moved").c_str(), 0))
+        << GetLastError();
+    EXPECT_TRUE(MoveFileExA((path(folder) + "-moved").c_str(), path(folder).c_str(), 0));
+  }
+}
