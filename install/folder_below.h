@@ -43,9 +43,7 @@ enum below_file {
 // The Arduino folder as a run holds it, handed to every function that
 // reaches below it in place of its path: each folder and file below is
 // reached from `handle`, and `name` only says in messages which folder it
-// is (on Windows, whose file functions take paths, folder_below also
-// builds the paths below a held folder from it, which the hold without
-// delete sharing keeps naming that folder).
+// is.
 struct held_folder {
   intptr_t handle; // the open folder: a descriptor, or a HANDLE on Windows; -1 when none
   char name[PATH_BUFFER_SIZE]; // its path as it was chosen, ending with "/"
