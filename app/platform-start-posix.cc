@@ -23,6 +23,11 @@ int platform_start(const char *program) {
             program, XDisplayName(NULL), program);
     return -1;
   }
+  // FLTK 1.4 takes an open display under a name of its own.
+#if FL_API_VERSION >= 10400
+  fl_x11_use_display(display);
+#else
   fl_open_display(display);
+#endif
   return 0;
 }

@@ -256,7 +256,7 @@ if [ ! -f "$third_party/SHA256SUMS" ]; then
   echo "64-bit Windows program under Wine: skipped, no third-party source archives in" \
     "$third_party"
 else
-  "$top/scripts/windows-deps.sh" x64 "$top/build-windows" "$third_party" >/dev/null
+  "$top/scripts/deps.sh" x64 "$top/build-windows" "$third_party" >/dev/null
   cmake -S "$top" -B "$work/build-x64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x64.cmake" \
     -DPELLIXKIT_WINDOWS_DEPS="$top/build-windows/deps-x64" \

@@ -6,7 +6,7 @@
 #   bench/reproducible_build.sh [WORK_DIR]
 # The clones go into WORK_DIR (default a new temporary folder) and stay
 # there. The Windows libraries come from the machine's cache
-# (scripts/windows-deps.sh), built there first if missing; the archives from
+# (scripts/deps.sh), built there first if missing; the archives from
 # PELLIXKIT_THIRD_PARTY, as for scripts/build-windows.sh. Ends with status 1
 # when any program differs.
 set -euo pipefail

@@ -1,6 +1,6 @@
 # mingw-flags.cmake -- hardening and reproducibility flags of every Windows
 # build, the installer's and its FLTK and libzip alike (both toolchains
-# include this, and scripts/windows-deps.sh keys its cache on it).
+# include this, and scripts/deps.sh keys its cache on it).
 #
 # The stack protector and _FORTIFY_SOURCE come from libssp, which -static
 # links into the program: no libssp DLL lies beside it. The loader gets

@@ -1,6 +1,6 @@
 # windows.cmake -- the Windows program's libraries, resources and linking
 #
-# FLTK and libzip come from the prefix that scripts/windows-deps.sh builds
+# FLTK and libzip come from the prefix that scripts/deps.sh builds
 # (PELLIXKIT_WINDOWS_DEPS); zlib is mingw-w64's. Everything is linked
 # statically, so each program imports only DLLs that ship with Windows, and
 # of those only KnownDLLs (scripts/check-windows-program.sh checks it).

@@ -9,7 +9,7 @@
 # build-windows/SHA256SUMS lists the four programs' sums: the same sources,
 # payload and toolchain give the same bytes. The programs are stripped; their
 # debug information is beside each, in NAME.exe.debug. FLTK and libzip are
-# built once per machine and architecture (scripts/windows-deps.sh) from the
+# built once per machine and architecture (scripts/deps.sh) from the
 # source archives in PELLIXKIT_THIRD_PARTY (default ../shared/third_party
 # beside the checkout).
 set -euo pipefail
@@ -23,7 +23,7 @@ out="$top/build-windows"
 "$top/scripts/build.sh" "$out/host" --target pellixkit-payload
 for arch in x86 x64; do
   echo "Windows $arch: dependencies"
-  "$top/scripts/windows-deps.sh" "$arch" "$out" "$third_party"
+  "$top/scripts/deps.sh" "$arch" "$out" "$third_party"
   echo "Windows $arch: installer"
   "$top/scripts/build.sh" "$out/$arch" --target pellixkit-installer --target pellixkit-install \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \

@@ -7,7 +7,11 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
-  libfltk1.3-dev libzip-dev libpng-dev zlib1g-dev libx11-dev
+  libzip-dev libpng-dev zlib1g-dev
+  # FLTK, built from its source archive, draws on X11 with Xft; Debian's
+  # FLTK 1.3 serves a clone without the archive.
+  libx11-dev libxext-dev libxft-dev libxrender-dev libxfixes-dev libfontconfig-dev
+  libfltk1.3-dev
   googletest libgtest-dev
   xvfb xauth xfonts-base fonts-dejavu-core xdotool x11-utils imagemagick
   zip unzip python3 time util-linux coreutils
