@@ -30,6 +30,9 @@ static const double FAILURE_DELAY = 0.1;
 
 double install_slice_seconds = 0.01;
 
+// The Arduino folder a run holds, from Install to the run's end.
+static held_folder install_folder = {-1, ""};
+
 static void show_progress(int handled) {
   state.copy_progress->value((float)handled);
   state.copy_progress->redraw();
@@ -40,9 +43,9 @@ void on_install(Fl_Widget *, void *) {
   // folder checked on the folder page was moved or replaced since: the
   // buttons stay usable, so the user can try again later or cancel.
   const folder_identity *checked = checked_identity_for(state.arduino_dir);
-  if (hold_arduino_folder(state.arduino_dir, checked) != 0 ||
-      lock_arduino_folder(state.arduino_dir) != 0) {
-    release_arduino_folder();
+  if (hold_arduino_folder(state.arduino_dir, checked, &install_folder) != 0 ||
+      lock_arduino_folder(&install_folder) != 0) {
+    release_arduino_folder(&install_folder);
     state.copy_file_box->copy_label(get_last_error());
     state.copy_file_box->redraw();
     return;
@@ -61,7 +64,7 @@ void on_install(Fl_Widget *, void *) {
 }
 
 void install_step(void *) {
-  int result = install_steps(state.arduino_dir, install_slice_seconds);
+  int result = install_steps(&install_folder, install_slice_seconds);
   // The entry that failed, or the last one handled.
   int shown = result < 0 ? state.install_index : state.install_index - 1;
   const char *name = payload.names[shown];
@@ -79,6 +82,7 @@ void install_step(void *) {
 
 void install_finish(void *) {
   unlock_arduino_folder();
+  release_arduino_folder(&install_folder);
   state.wizard->next();
   focus_page();
   show_progress(0);
@@ -86,6 +90,7 @@ void install_finish(void *) {
 
 void install_failed(void *) {
   unlock_arduino_folder();
+  release_arduino_folder(&install_folder);
   state.copy_cancel_button->activate();
   state.copy_status_box->label("ERROR !!!");
   state.copy_file_box->hide();

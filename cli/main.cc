@@ -94,15 +94,16 @@ static int verify_folder_choice(const char *dir) {
   return newer ? EXIT_NEWER : EXIT_NOT_ARDUINO;
 }
 
-// Installs every entry through the engine's install loop, with progress.
+// Installs every entry into the held folder `root` through the engine's
+// install loop, with progress.
 // @returns 0 if every entry was installed, else EXIT_STOPPED
-static int run_install(void) {
+static int run_install(const held_folder *root) {
   state.install_watcher = &log_watcher;
   state.install_index = 0;
   progress_start(payload.count);
   int result = payload.count > 0 ? 0 : 1;
   while (result == 0) {
-    result = install_steps(state.arduino_dir, SLICE_SECONDS);
+    result = install_steps(root, SLICE_SECONDS);
     int shown = result < 0 ? state.install_index : state.install_index - 1;
     progress_show(state.install_index, shown >= 0 ? payload.names[shown] : "");
   }
@@ -194,18 +195,22 @@ int main(int argc, char **argv) {
   }
   // A folder moved away since its check, with another put at its path, is
   // not installed into: the run stops before its first entry.
-  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir)) != 0) {
+  // From here the folder is reached only through its handle.
+  held_folder root;
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir), &root) != 0) {
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
     log_event_lines("error", get_last_error());
     return finish(EXIT_STOPPED, NULL);
   }
-  if (lock_arduino_folder(state.arduino_dir) != 0) {
+  if (lock_arduino_folder(&root) != 0) {
+    release_arduino_folder(&root);
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
     log_event_lines("error", get_last_error());
     return finish(EXIT_FOLDER_BUSY, NULL);
   }
-  status = run_install();
+  status = run_install(&root);
   unlock_arduino_folder();
+  release_arduino_folder(&root);
   if (status != 0)
     return finish(status, NULL);
   return finish(run_driver_step(options.driver) == 0 ? EXIT_INSTALLED : EXIT_NO_DRIVER, NULL);

@@ -13,6 +13,7 @@
 
 #include "cli/install_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/install_steps.h"
 
@@ -147,9 +148,13 @@ int verify_folder(const char *root, FILE *out) {
   const InstallWatcher *watcher = state.install_watcher;
   state.install_watcher = &verify_watcher;
   state.install_index = 0;
-  int result;
-  while ((result = install_steps(root, 1.0)) == 0)
+  // The routing only tells what it would change; the folder is held as a
+  // run holds it all the same.
+  held_folder held;
+  int result = hold_arduino_folder(root, NULL, &held);
+  while (result == 0 && (result = install_steps(&held, 1.0)) == 0)
     ;
+  release_arduino_folder(&held);
   state.install_watcher = watcher;
   if (result < 0)
     return -1;

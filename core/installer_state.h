@@ -24,6 +24,7 @@ class Fl_Wizard;
 class png_image;
 struct InstallWatcher;
 struct JarBatchMember;
+struct held_folder;
 struct LibraryChoice;
 struct zip;
 
@@ -88,12 +89,12 @@ struct InstallerState {
   const InstallWatcher *install_watcher; // told of every change an install makes, or null
 
   // Jar members of the install run put into their jar but not yet written.
-  struct zip *jar_batch;                 // the jar they go into, open; null when none
-  char jar_batch_root[PATH_BUFFER_SIZE]; // the Arduino folder the jar is in
-  char jar_batch_jar[JAR_NAME_SIZE];     // the jar's path below that folder
-  JarBatchMember *jar_batch_members;     // the members put in, in payload order (heap, reused)
-  int jar_batch_count;                   // members in jar_batch_members
-  int jar_batch_capacity;                // members jar_batch_members has room for
+  struct zip *jar_batch;             // the jar they go into, open; null when none
+  const held_folder *jar_batch_root; // the held Arduino folder the jar is in
+  char jar_batch_jar[JAR_NAME_SIZE]; // the jar's path below that folder
+  JarBatchMember *jar_batch_members; // the members put in, in payload order (heap, reused)
+  int jar_batch_count;               // members in jar_batch_members
+  int jar_batch_capacity;            // members jar_batch_members has room for
 
   // Help window and verification log.
   Fl_Window *help_window;        // null until "?" is first pressed

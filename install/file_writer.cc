@@ -23,10 +23,10 @@ int dir_exists(const char *path) {
   return S_ISDIR(info.st_mode) ? 1 : 0;
 }
 
-int make_dir_within(const char *path, const char *root) {
-  size_t root_len = strlen(root);
-  if (strncmp(path, root, root_len) != 0) {
-    set_error("Trying to create directory \"%s\", but not within \"%s\"", path, root);
+int make_dir_within(const char *path, const held_folder *root) {
+  size_t root_len = strlen(root->name);
+  if (strncmp(path, root->name, root_len) != 0) {
+    set_error("Trying to create directory \"%s\", but not within \"%s\"", path, root->name);
     return -1;
   }
   // A cut path would create the wrong directory, so a path that does not
@@ -55,9 +55,10 @@ static const char *const COPY_FAILURES[] = {
     "Error closing file",          // ENTRY_NOT_CLOSED
 };
 
-// Opens the file root + folder + name for writing, making its folders first.
+// Opens the file `name` of `folder` (a full path below the held `root`) for writing, making its
+// folders first.
 // @returns the open file's kind (BELOW_FILE_OK with the file in *file)
-static below_file open_entry_file(const char *root, const char *folder, const char *name,
+static below_file open_entry_file(const held_folder *root, const char *folder, const char *name,
                                   intptr_t *file) {
   if (make_dir_within(folder, root) != 0)
     return BELOW_FILE_ABSENT;
@@ -72,20 +73,21 @@ static below_file open_entry_file(const char *root, const char *folder, const ch
   return open_file_for_writing(name, file);
 }
 
-int write_entry(const char *root, const char *subdir, const char *rel, int index) {
-  if (install_change_planned(INSTALL_WRITE_FILE, root, subdir, rel, index))
+int write_entry(const held_folder *root, const char *subdir, const char *rel, int index) {
+  if (install_change_planned(INSTALL_WRITE_FILE, root->name, subdir, rel, index))
     return 0;
-  if (strlen(root) + strlen(subdir) + strlen(rel) > MAX_PATH_CHARS) {
-    set_error("Unable to write file \"%s%s\": its full path is longer than %d characters.", subdir,
-              rel, MAX_PATH_CHARS);
-    return -1;
-  }
   // root and subdir end with a separator, which may be "\\" on Windows;
   // rel's folders are separated by "/".
   const char *slash = strrchr(rel, '/');
   const char *file_name = slash ? slash + 1 : rel;
   char folder[PATH_BUFFER_SIZE]; // root + subdir + the folders of rel
-  snprintf(folder, sizeof folder, "%s%s%.*s", root, subdir, (int)(file_name - rel), rel);
+  int folder_len =
+      snprintf(folder, sizeof folder, "%s%s%.*s", root->name, subdir, (int)(file_name - rel), rel);
+  if (folder_len < 0 || (size_t)folder_len + strlen(file_name) > MAX_PATH_CHARS) {
+    set_error("Unable to write file \"%s%s\": its full path is longer than %d characters.", subdir,
+              rel, MAX_PATH_CHARS);
+    return -1;
+  }
   intptr_t file;
   below_file opened = open_entry_file(root, folder, file_name, &file);
   if (opened == BELOW_FILE_ABSENT)
@@ -100,6 +102,6 @@ int write_entry(const char *root, const char *subdir, const char *rel, int index
     set_error("%s \"%s%s\".", COPY_FAILURES[copied], subdir, rel);
     return -1;
   }
-  install_change_made(INSTALL_WRITE_FILE, root, subdir, rel, index);
+  install_change_made(INSTALL_WRITE_FILE, root->name, subdir, rel, index);
   return 0;
 }

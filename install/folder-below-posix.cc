@@ -31,35 +31,29 @@
 // a link at its own name.
 #define FOLDER_FLAGS (O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
 
-// The Arduino folder, held from the start of a run to its end.
-struct held_root {
-  char path[PATH_BUFFER_SIZE]; // its path, ending with "/"; "" when none is held
-  int fd;                      // the folder, reached through a link if it is one; -1 when none
-};
-
 // A folder held open below the root.
 struct open_folder {
   char path[PATH_BUFFER_SIZE]; // the folder's full path, ending with "/"
+  int root;                    // the held root it was reached from; -1 when none
   int fd;                      // the folder; -1 when none
 };
 
-static held_root root_held = {"", -1};
-static open_folder slots[SLOT_COUNT] = {{"", -1}, {"", -1}};
+static open_folder slots[SLOT_COUNT] = {{"", -1, -1}, {"", -1, -1}};
 static int no_openat2; // the kernel has no openat2: walk at once
 
 void leave_folder(below_slot slot) {
   open_folder *held = &slots[slot];
   if (held->fd >= 0)
     close(held->fd);
-  *held = {"", -1};
+  *held = {"", -1, -1};
 }
 
-void release_arduino_folder(void) {
+void release_arduino_folder(held_folder *folder) {
   for (int slot = 0; slot < SLOT_COUNT; slot++)
     leave_folder((below_slot)slot);
-  if (root_held.fd >= 0)
-    close(root_held.fd);
-  root_held = {"", -1};
+  if (folder->handle >= 0)
+    close((int)folder->handle);
+  folder->handle = -1;
 }
 
 // @returns the identity of the open folder `fd` in *id: 0, or -1 if unknown
@@ -80,23 +74,23 @@ int identify_folder(const char *path, folder_identity *id) {
   return known;
 }
 
-int hold_arduino_folder(const char *root, const folder_identity *checked) {
-  release_arduino_folder();
+int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder) {
+  folder->handle = -1;
+  snprintf(folder->name, sizeof folder->name, "%s", path);
   // The only open by the folder's path: a link there is followed this once.
-  int fd = open(root, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   folder_identity found;
   if (fd < 0 || identity_of(fd, &found) != 0) {
     if (fd >= 0)
       close(fd);
-    set_error("Directory \"%s\" does not exist!", root);
+    set_error("Directory \"%s\" does not exist!", path);
     return -1;
   }
   if (checked && (found.volume != checked->volume || found.file != checked->file)) {
     close(fd);
-    return folder_replaced(root);
+    return folder_replaced(path);
   }
-  root_held.fd = fd;
-  snprintf(root_held.path, sizeof root_held.path, "%s", root);
+  folder->handle = fd;
   return 0;
 }
 
@@ -170,29 +164,36 @@ static int open_beneath(int root_fd, const char *folder) {
   return fd;
 }
 
-int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
+int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
-  if (folder_path(path, root, folder) != 0)
+  if (folder_path(path, root->name, folder) != 0)
     return -1;
+  int root_fd = (int)root->handle;
+  // A slot walked from another held folder is of no use here.
+  if (held->fd >= 0 && held->root != root_fd)
+    leave_folder(slot);
   if (held->fd >= 0 && strcmp(held->path, path) == 0)
     return 0;
-  if (strcmp(root_held.path, root) != 0 && hold_arduino_folder(root, NULL) != 0)
+  if (root_fd < 0) {
+    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
     return -1;
-  size_t root_len = strlen(root);
+  }
+  size_t root_len = strlen(root->name);
   size_t held_len = held->fd >= 0 ? strlen(held->path) : 0;
   int fd;
   if (held_len > 0 && strncmp(path, held->path, held_len) == 0) {
     // Entries come sorted by name: the next folder is mostly below this one.
     fd = walk(held->fd, path, held_len, root_len, create);
   } else {
-    fd = open_beneath(root_held.fd, folder);
+    fd = open_beneath(root_fd, folder);
     if (fd < 0)
-      fd = walk(root_held.fd, path, root_len, root_len, create);
+      fd = walk(root_fd, path, root_len, root_len, create);
   }
   if (held->fd >= 0)
     close(held->fd);
   held->fd = fd >= 0 ? fd : -1;
+  held->root = fd >= 0 ? root_fd : -1;
   snprintf(held->path, sizeof held->path, "%s", fd >= 0 ? path : "");
   if (fd == -2)
     return 1;

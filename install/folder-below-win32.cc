@@ -1,110 +1,183 @@
 // folder-below-win32.cc -- folders below the Arduino folder opened one name at a time, and held
 //
-// The Arduino folder is opened once when a run takes it (following a link
-// there, and checked to be the folder verified by its volume serial number
-// and file ID), and each folder below it is opened with
-// FILE_FLAG_OPEN_REPARSE_POINT, so that a symbolic link, junction or other
-// reparse point is seen rather than followed. Every one stays open without
-// delete sharing: while it is held, no folder of the path from the
-// Arduino folder down can be renamed, deleted or replaced by a link, so
-// the path names the folders that were checked. Files are opened the same
-// way and their own handle tells what they are; a delete goes through that
-// handle.
+// The Arduino folder is opened once by its path when a run takes it
+// (following a link there, and checked to be the folder verified by its
+// volume serial number and file ID). Every folder and file below it is
+// opened by its own name relative to the handle of the folder it is in
+// (NtCreateFile with RootDirectory), with FILE_OPEN_REPARSE_POINT, so that
+// a symbolic link, junction or other reparse point is seen rather than
+// followed, and no path is looked up again: renaming a folder above the
+// Arduino folder and rebuilding the path changes nothing for the run. The
+// folders stay open without delete sharing, so while they are held none of
+// them can be renamed, deleted or replaced by a link either. A file's own
+// handle tells what it is; a delete, and the rename of a rewritten jar over
+// the old one, go through handles too.
 
 #include "install/folder_below.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "install/last_error.h"
 
 enum { MAX_HELD_FOLDERS = 64 }; // the folders below the root: 259 characters hold fewer
 
-// The Arduino folder, held from the start of a run to its end.
-struct held_root {
-  char path[PATH_BUFFER_SIZE]; // its path, ending with "/"; "" when none is held
-  HANDLE handle;               // the folder, reached through a link if it is one; null when none
-};
-
 // Each folder below the root down to the one entered, held open.
 struct open_folder {
   char path[PATH_BUFFER_SIZE];      // the deepest folder's full path, ending with "/"
+  HANDLE root;                      // the held root they were reached from; null when none
+  size_t root_len;                  // the length of the root's name at the start of path
   HANDLE handles[MAX_HELD_FOLDERS]; // each folder below the root
   size_t ends[MAX_HELD_FOLDERS];    // the length of path up to each one, its "/" included
   int count;                        // handles held
 };
 
-static held_root root_held;
 static open_folder slots[SLOT_COUNT];
 
 // Folders are shared for reading and writing, never for deleting.
 static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// What a held folder is opened for. Windows keeps the sharing of a handle
+// only when it asks for more than attributes: listing the folder makes the
+// missing delete sharing count, so the folder cannot be renamed or moved
+// while it is held.
+static const DWORD FOLDER_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+
 // Closes the folders of `held` after its first `keep`.
 static void close_below(open_folder *held, int keep) {
   while (held->count > keep)
     CloseHandle(held->handles[--held->count]);
-  held->path[keep > 0 ? held->ends[keep - 1] : strlen(root_held.path)] = '\0';
+  held->path[keep > 0 ? held->ends[keep - 1] : held->root_len] = '\0';
 }
 
 void leave_folder(below_slot slot) {
   close_below(&slots[slot], 0);
   slots[slot].path[0] = '\0';
+  slots[slot].root = NULL;
 }
 
-void release_arduino_folder(void) {
+void release_arduino_folder(held_folder *folder) {
   for (int slot = 0; slot < SLOT_COUNT; slot++)
     leave_folder((below_slot)slot);
-  if (root_held.handle)
-    CloseHandle(root_held.handle);
-  root_held.handle = NULL;
-  root_held.path[0] = '\0';
+  if (folder->handle != -1)
+    CloseHandle((HANDLE)folder->handle);
+  folder->handle = -1;
 }
 
 // @returns what the open `handle` is: BELOW_FILE_OK for a folder when
 // `folder`, else for a file with one name; BELOW_FILE_SHARED for a file with
 // more; BELOW_FILE_LINK for any reparse point; else BELOW_FILE_FAILED
 static below_file handle_kind(HANDLE handle, int folder) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info))
+  // Asked for what it is, not for its name, which a renamed folder above
+  // would have changed (GetFileInformationByHandle asks Wine for it).
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
     return BELOW_FILE_FAILED;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+  if (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
     return BELOW_FILE_LINK;
-  int is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  int is_folder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (is_folder != folder)
     return BELOW_FILE_FAILED;
   if (!folder && GetFileType(handle) != FILE_TYPE_DISK)
     return BELOW_FILE_SPECIAL;
-  return !folder && info.nNumberOfLinks > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
+  return !folder && standard.NumberOfLinks > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
 }
 
-// Opens the folder `path` (ending with "/"); `flags` add to the folder's.
-static HANDLE open_folder_handle(const char *path, DWORD flags) {
-  return CreateFileA(path, FILE_READ_ATTRIBUTES, FOLDER_SHARING, NULL, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | flags, NULL);
+// Opens the folder `path` (ending with "/") by its path, following a link.
+static HANDLE open_folder_handle(const char *path) {
+  return CreateFileA(path, FOLDER_ACCESS, FOLDER_SHARING, NULL, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, NULL);
 }
 
-// Opens the folder of `step` without following a link, creating it first
-// when it is missing and `create`.
+typedef NTSTATUS(NTAPI *NtCreateFileFunction)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                              PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                              ULONG, PVOID, ULONG);
+typedef NTSTATUS(NTAPI *NtSetInformationFileFunction)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                                      FILE_INFORMATION_CLASS);
+typedef ULONG(NTAPI *RtlNtStatusToDosErrorFunction)(NTSTATUS);
+
+// The ntdll functions that reach names relative to a folder's handle.
+struct ntdll_functions {
+  NtCreateFileFunction create_file;              // opens a name in a folder
+  NtSetInformationFileFunction set_information;  // renames a file within a folder
+  RtlNtStatusToDosErrorFunction status_to_error; // the Win32 error code of a status
+};
+
+// ntdll is in every process, so its functions are taken from the copy
+// loaded, never looked for.
+// @returns the functions, or null if ntdll lacks one
+static const ntdll_functions *ntdll(void) {
+  static ntdll_functions found;
+  HMODULE module = GetModuleHandleW(L"ntdll.dll");
+  if (!found.create_file && module) {
+    found.create_file =
+        (NtCreateFileFunction)(void (*)(void))GetProcAddress(module, "NtCreateFile");
+    found.set_information = (NtSetInformationFileFunction)(void (*)(void))GetProcAddress(
+        module, "NtSetInformationFile");
+    found.status_to_error = (RtlNtStatusToDosErrorFunction)(void (*)(void))GetProcAddress(
+        module, "RtlNtStatusToDosError");
+  }
+  return found.create_file && found.set_information && found.status_to_error ? &found : NULL;
+}
+
+// Opens `name` (one name, no separator) in the open folder `dir`, relative
+// to its handle, a link as itself. `disposition` and `options` are
+// NtCreateFile's; *created (when given) tells whether the open made it.
+// @returns the handle, or INVALID_HANDLE_VALUE with the system's error
+// code (GetLastError)
+static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD sharing,
+                         ULONG disposition, ULONG options, int *created) {
+  const ntdll_functions *nt = ntdll();
+  // The name as CreateFileA would read it: in the program's code page.
+  wchar_t wide[PATH_BUFFER_SIZE];
+  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, PATH_BUFFER_SIZE);
+  if (!nt || length <= 1) {
+    SetLastError(nt ? ERROR_INVALID_NAME : ERROR_PROC_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  UNICODE_STRING text = {(USHORT)((length - 1) * sizeof(wchar_t)),
+                         (USHORT)(length * sizeof(wchar_t)), wide};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, dir, NULL);
+  IO_STATUS_BLOCK io;
+  HANDLE handle;
+  NTSTATUS status = nt->create_file(
+      &handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL, sharing,
+      disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
+  if (status < 0) {
+    SetLastError(nt->status_to_error(status));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (created)
+    *created = io.Information == FILE_CREATED;
+  return handle;
+}
+
+// Opens the folder of `step` in `parent` without following a link,
+// creating it first when it is missing and `create`.
 // @returns its handle; null if it is missing and not `create`;
 // INVALID_HANDLE_VALUE if it cannot be opened (reason in last_error)
-static HANDLE open_one(const folder_step *step, int create) {
-  HANDLE folder = open_folder_handle(step->path, FILE_FLAG_OPEN_REPARSE_POINT);
+static HANDLE open_one(HANDLE parent, const folder_step *step, int create) {
+  HANDLE folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL);
   if (folder == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       if (!create)
         return NULL;
-      if (!CreateDirectoryA(step->path, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        set_error("Unable to create directory \"%s\".", step->path);
-        return INVALID_HANDLE_VALUE;
-      }
-      folder = open_folder_handle(step->path, FILE_FLAG_OPEN_REPARSE_POINT);
+      folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_CREATE,
+                          FILE_DIRECTORY_FILE, NULL);
+      // Made by someone else meanwhile: it is looked at as found.
+      if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS)
+        folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL);
       if (folder == INVALID_HANDLE_VALUE) {
-        set_error("Could not create directory \"%s\"!", step->path);
+        set_error("Unable to create directory \"%s\".", step->path);
         return INVALID_HANDLE_VALUE;
       }
     }
@@ -133,7 +206,7 @@ static int identity_of(HANDLE handle, folder_identity *id) {
 }
 
 int identify_folder(const char *path, folder_identity *id) {
-  HANDLE folder = open_folder_handle(path, 0);
+  HANDLE folder = open_folder_handle(path);
   if (folder == INVALID_HANDLE_VALUE)
     return -1;
   int known = identity_of(folder, id);
@@ -141,43 +214,50 @@ int identify_folder(const char *path, folder_identity *id) {
   return known;
 }
 
-int hold_arduino_folder(const char *root, const folder_identity *checked) {
-  release_arduino_folder();
+int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder) {
+  folder->handle = -1;
+  snprintf(folder->name, sizeof folder->name, "%s", path);
   // Opened by its path this once, following a link, and held without
   // delete sharing: while the run lasts it can be neither renamed nor
   // moved, so its path keeps naming it.
-  HANDLE folder = open_folder_handle(root, 0);
+  HANDLE opened = open_folder_handle(path);
   folder_identity found;
-  if (folder == INVALID_HANDLE_VALUE || identity_of(folder, &found) != 0) {
-    if (folder != INVALID_HANDLE_VALUE)
-      CloseHandle(folder);
-    set_error("Directory \"%s\" does not exist!", root);
+  if (opened == INVALID_HANDLE_VALUE || identity_of(opened, &found) != 0) {
+    if (opened != INVALID_HANDLE_VALUE)
+      CloseHandle(opened);
+    set_error("Directory \"%s\" does not exist!", path);
     return -1;
   }
   if (checked && (found.volume != checked->volume || found.file != checked->file)) {
-    CloseHandle(folder);
-    return folder_replaced(root);
+    CloseHandle(opened);
+    return folder_replaced(path);
   }
-  root_held.handle = folder;
-  snprintf(root_held.path, sizeof root_held.path, "%s", root);
+  folder->handle = (intptr_t)opened;
   return 0;
 }
 
-int enter_folder(below_slot slot, const char *root, const char *folder, int create) {
+int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
-  if (folder_path(path, root, folder) != 0)
+  if (folder_path(path, root->name, folder) != 0)
     return -1;
-  if (strcmp(root_held.path, root) != 0 && hold_arduino_folder(root, NULL) != 0)
+  // Folders reached from another held folder are of no use here.
+  if (held->root != (HANDLE)root->handle)
+    leave_folder(slot);
+  if (root->handle == -1) {
+    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
     return -1;
+  }
+  held->root = (HANDLE)root->handle;
+  held->root_len = strlen(root->name);
   // Keep the deepest held folder that the new one is in or below.
   int keep = held->count;
   while (keep > 0 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
     keep--;
   close_below(held, keep);
-  size_t root_len = strlen(root);
+  size_t root_len = held->root_len;
   if (keep == 0)
-    snprintf(held->path, sizeof held->path, "%s", root);
+    snprintf(held->path, sizeof held->path, "%s", root->name);
   size_t done = keep > 0 ? held->ends[keep - 1] : root_len;
   folder_step step;
   int found;
@@ -186,7 +266,8 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
       set_error("Unable to open directory \"%s\": it is too deep.", step.path);
       break;
     }
-    HANDLE next = open_one(&step, create);
+    HANDLE parent = held->count > 0 ? held->handles[held->count - 1] : held->root;
+    HANDLE next = open_one(parent, &step, create);
     if (next == NULL || next == INVALID_HANDLE_VALUE) {
       close_below(held, 0);
       return next == NULL ? 1 : -1;
@@ -201,25 +282,19 @@ int enter_folder(below_slot slot, const char *root, const char *folder, int crea
   return -1;
 }
 
-// @returns the full path of the file `name` of the folder entered in
-// `slot` in `path`, or null when it does not fit
-static const char *path_below(below_slot slot, const char *name, char *path) {
-  if (snprintf(path, PATH_BUFFER_SIZE, "%s%s", slots[slot].path, name) >= PATH_BUFFER_SIZE)
-    return NULL;
-  return path;
+// @returns the folder entered in `slot`: the deepest one held, or the root
+static HANDLE slot_folder(below_slot slot) {
+  const open_folder *held = &slots[slot];
+  return held->count > 0 ? held->handles[held->count - 1] : held->root;
 }
 
-// Opens the file `name` of the folder entered in `slot`, a link as itself.
+// Opens the file `name` of the folder entered in `slot`, a link as itself;
+// `disposition` is NtCreateFile's, *created as open_below's.
 // @returns its handle, or INVALID_HANDLE_VALUE with the system's error code
 static HANDLE open_file(below_slot slot, const char *name, DWORD access, DWORD sharing,
-                        DWORD disposition) {
-  char path[PATH_BUFFER_SIZE];
-  if (!path_below(slot, name, path)) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return INVALID_HANDLE_VALUE;
-  }
-  return CreateFileA(path, access, sharing, NULL, disposition,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+                        ULONG disposition, int *created) {
+  return open_below(slot_folder(slot), name, access, sharing, disposition, FILE_NON_DIRECTORY_FILE,
+                    created);
 }
 
 // @returns what an open of a file that failed with `error` found
@@ -229,11 +304,12 @@ static below_file failed_open_kind(DWORD error) {
 }
 
 below_file open_file_for_writing(const char *name, intptr_t *file) {
+  int created = 0;
   HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ, OPEN_ALWAYS);
+                            FILE_SHARE_READ, FILE_OPEN_IF, &created);
   if (handle == INVALID_HANDLE_VALUE)
     return BELOW_FILE_FAILED;
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+  if (!created) {
     // Emptied only once known to be a plain file with no other names.
     below_file kind = handle_kind(handle, 0);
     if (kind == BELOW_FILE_OK && !SetEndOfFile(handle))
@@ -248,8 +324,9 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
 }
 
 below_file delete_file_below(const char *name) {
-  HANDLE handle = open_file(SLOT_WRITES, name, DELETE | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  HANDLE handle =
+      open_file(SLOT_WRITES, name, DELETE | FILE_READ_ATTRIBUTES,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -262,7 +339,7 @@ below_file delete_file_below(const char *name) {
 }
 
 below_file read_file_below(const char *name, char *buffer, size_t size) {
-  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -277,8 +354,9 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
 }
 
 below_file file_kind_below(const char *name) {
-  HANDLE handle = open_file(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  HANDLE handle =
+      open_file(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -287,7 +365,7 @@ below_file file_kind_below(const char *name) {
 }
 
 below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
-  HANDLE handle = open_file(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE handle = open_file(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -300,8 +378,9 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
       (!bytes || !ReadFile(handle, bytes, (DWORD)length.QuadPart, &done, NULL) ||
        done != (DWORD)length.QuadPart))
     kind = BELOW_FILE_FAILED;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (kind == BELOW_FILE_OK && !GetFileInformationByHandle(handle, &info))
+  FILE_BASIC_INFO info;
+  if (kind == BELOW_FILE_OK &&
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info))
     kind = BELOW_FILE_FAILED;
   CloseHandle(handle);
   if (kind != BELOW_FILE_OK) {
@@ -311,25 +390,49 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
   *data = bytes;
   *size = done;
   // The attributes a file's mode stands for here: read-only, hidden, system.
-  *mode = (unsigned)(info.dwFileAttributes &
+  *mode = (unsigned)(info.FileAttributes &
                      (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   return BELOW_FILE_OK;
 }
 
+// Renames the open file `file` to `name` in the open folder `dir`,
+// replacing a file of that name. NtSetInformationFile takes the name as
+// relative to `dir`; kernel32's rename would make it a path first.
+// @returns 1 if renamed, else 0
+static int rename_within(HANDLE file, HANDLE dir, const char *name) {
+  const ntdll_functions *nt = ntdll();
+  wchar_t wide[PATH_BUFFER_SIZE];
+  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, PATH_BUFFER_SIZE);
+  if (!nt || length <= 1)
+    return 0;
+  ULONG name_bytes = (ULONG)(length - 1) * sizeof(wchar_t);
+  ULONG size = (ULONG)offsetof(FILE_RENAME_INFORMATION, FileName) + name_bytes + sizeof(wchar_t);
+  FILE_RENAME_INFORMATION *info = (FILE_RENAME_INFORMATION *)calloc(1, size);
+  if (!info)
+    return 0;
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = dir;
+  info->FileNameLength = name_bytes;
+  memcpy(info->FileName, wide, name_bytes);
+  IO_STATUS_BLOCK io;
+  int renamed = nt->set_information(file, &io, info, size, FileRenameInformation) >= 0;
+  free(info);
+  return renamed;
+}
+
 int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
-  char jar[PATH_BUFFER_SIZE];
-  char temp[PATH_BUFFER_SIZE];
-  if (!path_below(SLOT_JAR, name, jar))
-    return -1;
+  HANDLE dir = slot_folder(SLOT_JAR);
   // A name of our own beside the jar, created only if nothing has it.
+  char temp[PATH_BUFFER_SIZE];
   HANDLE handle = INVALID_HANDLE_VALUE;
   for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; attempt++) {
     unsigned long tail = (GetCurrentProcessId() * 131ul + (unsigned long)attempt) & 0xfffffful;
-    if (snprintf(temp, sizeof temp, "%s.%06lx", jar, tail) >= (int)sizeof temp)
+    if (snprintf(temp, sizeof temp, "%s.%06lx", name, tail) >= (int)sizeof temp)
       return -1;
-    handle = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+    handle = open_below(dir, temp, GENERIC_WRITE | DELETE, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE,
+                        NULL);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS &&
+        GetLastError() != ERROR_FILE_EXISTS)
       return -1;
   }
   if (handle == INVALID_HANDLE_VALUE)
@@ -337,13 +440,19 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
   DWORD done = 0;
   int written =
       WriteFile(handle, data, (DWORD)size, &done, NULL) && done == size && FlushFileBuffers(handle);
-  written = CloseHandle(handle) && written;
-  // The rename replaces the jar's own name in the held folder.
-  if (written && MoveFileExA(temp, jar, MOVEFILE_REPLACE_EXISTING)) {
-    if (mode)
-      SetFileAttributesA(jar, mode);
+  // The rename replaces the jar's own name in the held folder, through the
+  // new file's handle, which keeps it afterwards for the attributes.
+  if (written && rename_within(handle, dir, name)) {
+    if (mode) {
+      FILE_BASIC_INFO basic = {};
+      basic.FileAttributes = mode;
+      SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    }
+    CloseHandle(handle);
     return 0;
   }
-  DeleteFileA(temp);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle);
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 
@@ -17,16 +18,13 @@ static HANDLE lock_mutex = NULL; // the owned mutex while the lock is held
 // The name is the FNV-1a hash of the folder's final path, upper-cased as
 // NTFS compares names, so that every spelling of the folder, and every link
 // to it, gives the same name.
-int folder_lock_name(const char *root, char *name) {
-  // Backup semantics opens a folder; no access is asked beyond its name.
-  HANDLE folder = CreateFileA(root, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-  if (folder == INVALID_HANDLE_VALUE)
+int folder_lock_name(const held_folder *root, char *name) {
+  // The folder the run holds, never reopened by its path.
+  if (root->handle == -1)
     return -1;
   static wchar_t final_path[FINAL_PATH_SIZE];
-  DWORD length = GetFinalPathNameByHandleW(folder, final_path, FINAL_PATH_SIZE,
+  DWORD length = GetFinalPathNameByHandleW((HANDLE)root->handle, final_path, FINAL_PATH_SIZE,
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  CloseHandle(folder);
   if (length == 0 || length >= FINAL_PATH_SIZE)
     return -1;
   LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path, (int)length, final_path, (int)length);
@@ -50,24 +48,24 @@ static int lock_failed(const char *root, DWORD code) {
   return -1;
 }
 
-int lock_arduino_folder(const char *root) {
+int lock_arduino_folder(const held_folder *root) {
   unlock_arduino_folder();
   char name[64];
   if (folder_lock_name(root, name) != 0)
-    return 0;
+    return lock_failed(root->name, GetLastError());
   // A mutex that someone else made first under a security descriptor that
   // shuts us out, or that cannot be waited on, is a refusal: a run
   // without the lock could interleave with another installer's.
   HANDLE mutex = CreateMutexA(NULL, FALSE, name);
   if (!mutex)
-    return lock_failed(root, GetLastError());
+    return lock_failed(root->name, GetLastError());
   // An abandoned mutex (WAIT_ABANDONED) is one whose installer died holding
   // it: it is this process's now, as a free one is.
   DWORD waited = WaitForSingleObject(mutex, 0);
   if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED) {
     DWORD code = GetLastError();
     CloseHandle(mutex);
-    return waited == WAIT_TIMEOUT ? folder_lock_refused(root) : lock_failed(root, code);
+    return waited == WAIT_TIMEOUT ? folder_lock_refused(root->name) : lock_failed(root->name, code);
   }
   lock_mutex = mutex;
   return 0;

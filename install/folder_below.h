@@ -7,9 +7,10 @@
 // deleted through that folder, so a link put in place after the check is
 // not followed either. The root itself may be a link: a user may keep
 // Arduino elsewhere. It is opened by its path once, when a run takes it
-// (hold_arduino_folder), and every folder below is reached from that
-// handle until the folder is let go, so renaming the Arduino folder and
-// putting a link in its place sends no write elsewhere. A file with more
+// (hold_arduino_folder), and what travels from there is the held folder,
+// never its path: every folder below is reached from its handle until it
+// is let go, so renaming the Arduino folder and putting a link in its
+// place sends no write elsewhere. A file with more
 // than one hard link is refused as well, since writing into it or deleting
 // it would change the file known by its other names; anything but a plain
 // file (a FIFO, device or socket) is never opened for writing.
@@ -39,37 +40,46 @@ enum below_file {
   BELOW_FILE_FAILED,  // something else, or the system refused
 };
 
+// The Arduino folder as a run holds it, handed to every function that
+// reaches below it in place of its path: each folder and file below is
+// reached from `handle`, and `name` only says in messages which folder it
+// is.
+struct held_folder {
+  intptr_t handle; // the open folder: a descriptor, or a HANDLE on Windows; -1 when none
+  char name[PATH_BUFFER_SIZE]; // its path as it was chosen, ending with "/"
+};
+
 // Finds the identity of the folder `path` (ending with "/"), following a
 // link.
 // @returns 0 with it in *id, -1 if the folder cannot be opened
 int identify_folder(const char *path, folder_identity *id);
 
-// Opens the Arduino folder `root` (ending with "/"), following a link once,
-// here, and holds it for every enter_folder with that root until
-// release_arduino_folder or the next hold: the folder is not reached by
-// its path again. When `checked` is given, the folder opened must be the
-// one it identifies, so a folder replaced since it was checked is refused.
-// @returns 0 if held, -1 if not (reason in last_error; nothing is held)
-int hold_arduino_folder(const char *root, const folder_identity *checked);
+// Opens the Arduino folder `path` (ending with "/") into *folder, following
+// a link once, here: from then on it is reached only through *folder, never
+// by its path again, until release_arduino_folder. When `checked` is
+// given, the folder opened must be the one it identifies, so a folder
+// replaced since it was checked is refused.
+// @returns 0 if held, -1 if not (reason in last_error; *folder holds nothing)
+int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder);
 
 // @returns the identity that the release check recorded for `root`
 // (state.checked_identity), or null when the check accepted another folder
 const folder_identity *checked_identity_for(const char *root);
 
-// Closes every slot and lets the held Arduino folder go.
-void release_arduino_folder(void);
+// Closes every slot and lets the held folder go (*folder then holds
+// nothing); a folder that holds nothing is left as it is.
+void release_arduino_folder(held_folder *folder);
 
-// Opens root + folder in `slot`, closing what the slot held. root ends
-// with "/"; folder is "" or ends with "/". A root that is not the one held
-// is held first (hold_arduino_folder without a check). Each name of folder
-// is opened in turn from the held root without following a link, and
-// created first when missing and `create`. The folder that the slot holds
-// is reused, and a deeper one is reached from it.
+// Opens root + folder in `slot`, closing what the slot held; folder is ""
+// or ends with "/". Each name of folder is opened in turn from the held
+// root without following a link, and created first when missing and
+// `create`. The folder that the slot holds is reused, and a deeper one is
+// reached from it.
 // @returns 0 if open; 1 if a folder is missing and not `create` (the slot
 // then holds nothing, and last_error is kept); -1 if not open (reason in
-// last_error: the root missing, a folder that could not be created or
-// opened, or the link met)
-int enter_folder(below_slot slot, const char *root, const char *folder, int create);
+// last_error: a folder that could not be created or opened, or the link
+// met)
+int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create);
 
 // Closes what `slot` holds; the next enter_folder walks from the held root again.
 void leave_folder(below_slot slot);

@@ -37,7 +37,7 @@ static int write_batch(void) {
 // installed when the run stops there.
 // @returns 0 if the entry is in the batch, -1 if the run stops (reason in
 // last_error, install_index at the entry that failed)
-static int add_to_batch(const char *root, const jar_route *jar, int index) {
+static int add_to_batch(const held_folder *root, const jar_route *jar, int index) {
   if (jar_batch_add(root, jar->member, index, jar->jar) == 0)
     return 0;
   char message[LAST_ERROR_SIZE];
@@ -49,18 +49,12 @@ static int add_to_batch(const char *root, const jar_route *jar, int index) {
 }
 
 // install_steps without closing the folders when the run ends.
-static int run_steps(const char *root, double seconds) {
+static int run_steps(const held_folder *root, double seconds) {
   typedef std::chrono::steady_clock clock;
   const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   if (state.install_index == 0) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
-    // Taken afresh, as the folder that was checked: from here on every
-    // place below is reached from this handle, never by the folder's path.
-    if (hold_arduino_folder(root, checked_identity_for(root)) != 0) {
-      state.antivirus_hint = 0;
-      return -1;
-    }
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;
     if (writes && check_write_paths(root) < 0) {
@@ -99,10 +93,12 @@ static int run_steps(const char *root, double seconds) {
   return write_batch() < 0 ? -1 : 1;
 }
 
-int install_steps(const char *root, double seconds) {
+int install_steps(const held_folder *root, double seconds) {
   int result = run_steps(root, seconds);
   // Folders held open could be neither renamed nor deleted on Windows.
-  if (result != 0)
-    release_arduino_folder();
+  if (result != 0) {
+    leave_folder(SLOT_WRITES);
+    leave_folder(SLOT_JAR);
+  }
   return result;
 }

@@ -3,18 +3,17 @@
 #ifndef PELLIXKIT_INSTALL_INSTALL_STEPS_H
 #define PELLIXKIT_INSTALL_INSTALL_STEPS_H
 
+struct held_folder;
+
 // Handles payload entries in table order as install_entry does, from
-// state.install_index on, below `root` (the Arduino folder, ending with
-// "/"), until about `seconds` of wall time are used (always at least one
-// entry, or the write of waiting jar members), the payload ends, or an
-// entry fails. Set state.install_index to 0 to start a run; afterwards it
-// is the next entry to handle, or the entry that failed. A run starts by
-// holding the Arduino folder (hold_arduino_folder), which must still be
-// the folder the release check accepted under that path: every write of
-// the run goes through that handle, and it is let go when the run ends. A
-// run that writes then checks every place it will write under
-// (check_write_paths): when one is out of reach it fails at entry 0 with
-// nothing written.
+// state.install_index on, below `root` (the held Arduino folder), until about `seconds` of wall
+// time are used (always at least one entry, or the write of waiting jar members), the payload ends,
+// or an entry fails. Set state.install_index to 0 to start a run; afterwards it is the next entry
+// to handle, or the entry that failed. The caller holds the folder (hold_arduino_folder, as the
+// folder the release check accepted) from before the first entry until after the run: every write
+// of the run goes through that handle, and the folders below it that the
+// run opened are let go when the run ends. A run that writes then checks every place it will write
+// under (check_write_paths): when one is out of reach it fails at entry 0 with nothing written.
 //
 // Class entries for the same jar that follow one another (entries passed
 // over in between do not count) are written with one rewrite of the jar
@@ -27,6 +26,6 @@
 // @returns 1 when every entry has been handled and written, 0 when entries
 // or waiting jar members remain, -1 when an entry failed (reason in
 // last_error)
-int install_steps(const char *root, double seconds);
+int install_steps(const held_folder *root, double seconds);
 
 #endif

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
@@ -17,9 +18,8 @@ int jar_batch_pending(void) {
   return state.jar_batch != NULL;
 }
 
-int jar_batch_is_for(const char *root, const char *jar) {
-  return state.jar_batch && strcmp(root, state.jar_batch_root) == 0 &&
-         strcmp(jar, state.jar_batch_jar) == 0;
+int jar_batch_is_for(const held_folder *root, const char *jar) {
+  return state.jar_batch && root == state.jar_batch_root && strcmp(jar, state.jar_batch_jar) == 0;
 }
 
 // Makes room for one more member in the list.
@@ -39,8 +39,8 @@ static int make_room(const char *member) {
   return 0;
 }
 
-int jar_batch_add(const char *root, const char *member, int index, const char *jar) {
-  if (install_change_planned(INSTALL_PUT_MEMBER, root, jar, member, index))
+int jar_batch_add(const held_folder *root, const char *member, int index, const char *jar) {
+  if (install_change_planned(INSTALL_PUT_MEMBER, root->name, jar, member, index))
     return 0;
   if (!state.jar_batch) {
     // open_jar refuses the names that do not fit these buffers.
@@ -48,7 +48,7 @@ int jar_batch_add(const char *root, const char *member, int index, const char *j
     if (!archive)
       return -1;
     state.jar_batch = archive;
-    snprintf(state.jar_batch_root, sizeof state.jar_batch_root, "%s", root);
+    state.jar_batch_root = root;
     snprintf(state.jar_batch_jar, sizeof state.jar_batch_jar, "%s", jar);
     state.jar_batch_count = 0;
   }
@@ -79,7 +79,8 @@ int jar_batch_write(int *first) {
   for (int i = 0; i < state.jar_batch_count; i++) {
     const JarBatchMember *written = &state.jar_batch_members[i];
     install_change_made(written->replaces ? INSTALL_MEMBER_REPLACED : INSTALL_MEMBER_ADDED,
-                        state.jar_batch_root, state.jar_batch_jar, written->member, written->index);
+                        state.jar_batch_root->name, state.jar_batch_jar, written->member,
+                        written->index);
   }
   return 0;
 }

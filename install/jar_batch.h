@@ -7,6 +7,8 @@
 #ifndef PELLIXKIT_INSTALL_JAR_BATCH_H
 #define PELLIXKIT_INSTALL_JAR_BATCH_H
 
+struct held_folder;
+
 // One member put into the batch.
 struct JarBatchMember {
   int index;          // its payload entry
@@ -17,11 +19,13 @@ struct JarBatchMember {
 // @returns 1 if members are waiting to be written, else 0
 int jar_batch_pending(void);
 
-// @returns 1 if the waiting members go into the jar root + jar, else 0
-int jar_batch_is_for(const char *root, const char *jar);
+// @returns 1 if the waiting members go into the jar `jar` below the held
+// folder `root`, else 0
+int jar_batch_is_for(const held_folder *root, const char *jar);
 
 // Puts the bytes of payload entry `index` into the batch as `member` of
-// the jar root + jar, opening the jar first when no member is waiting. A
+// the jar `jar` below the held folder `root` (which must stay held until
+// the batch is written or discarded), opening the jar first when no member is waiting. A
 // watcher that only checks is told instead, and nothing is opened.
 // Members waiting for another jar must have been written first. Nothing is
 // written to the jar here, and `member` must stay valid until it is (the
@@ -29,7 +33,7 @@ int jar_batch_is_for(const char *root, const char *jar);
 // @returns 0 if the member is in the batch, -1 if not (reason in last_error:
 // the jar could not be opened, or it refused the member; members already
 // waiting stay in the batch)
-int jar_batch_add(const char *root, const char *member, int index, const char *jar);
+int jar_batch_add(const held_folder *root, const char *member, int index, const char *jar);
 
 // Writes the waiting members into their jar with one rewrite, tells the
 // install watcher of each, and empties the batch. The jar is then either as it was or holds every

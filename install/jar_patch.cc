@@ -54,7 +54,7 @@ static zip_t *open_in_memory(void *data, size_t size) {
   return archive;
 }
 
-zip_t *open_jar(const char *root, const char *jar) {
+zip_t *open_jar(const held_folder *root, const char *jar) {
   // A cut path would name some other file, so a path that does not fit is
   // refused outright.
   if (strlen(jar) >= JAR_NAME_SIZE) {
@@ -62,7 +62,7 @@ zip_t *open_jar(const char *root, const char *jar) {
               JAR_NAME_SIZE - 1);
     return NULL;
   }
-  if (strlen(root) + strlen(jar) >= PATH_BUFFER_SIZE) {
+  if (strlen(root->name) + strlen(jar) >= PATH_BUFFER_SIZE) {
     set_error("Unable to open file \"%s\": its full path is longer than %d characters.", jar,
               PATH_BUFFER_SIZE - 1);
     return NULL;
@@ -151,8 +151,8 @@ int write_jar(zip_t *archive, const char *jar, const char *member, int replaces)
   return -1;
 }
 
-int patch_jar(const char *root, const char *member, int index, const char *jar) {
-  if (install_change_planned(INSTALL_PUT_MEMBER, root, jar, member, index))
+int patch_jar(const held_folder *root, const char *member, int index, const char *jar) {
+  if (install_change_planned(INSTALL_PUT_MEMBER, root->name, jar, member, index))
     return 0;
   // The jar text may be a location value that the next lookup overwrites.
   char jar_name[JAR_NAME_SIZE];
@@ -167,7 +167,7 @@ int patch_jar(const char *root, const char *member, int index, const char *jar) 
   }
   if (write_jar(archive, jar_name, member, replaces) < 0)
     return -1;
-  install_change_made(replaces ? INSTALL_MEMBER_REPLACED : INSTALL_MEMBER_ADDED, root, jar_name,
-                      member, index);
+  install_change_made(replaces ? INSTALL_MEMBER_REPLACED : INSTALL_MEMBER_ADDED, root->name,
+                      jar_name, member, index);
   return 0;
 }

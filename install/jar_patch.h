@@ -4,20 +4,22 @@
 #define PELLIXKIT_INSTALL_JAR_PATCH_H
 
 struct zip;
+struct held_folder;
 
-// Replaces the member named exactly `member` of the jar root + `jar` with
-// the bytes of payload entry `index`, or adds it when the jar has no member
-// of that name. root ends with "/"; jar is relative to it ("lib/pde.jar").
+// Replaces the member named exactly `member` of the jar `jar` below the
+// held folder `root` ("lib/pde.jar") with the bytes of payload entry
+// `index`, or adds it when the jar has no member of that name.
 // The jar is opened, changed and closed within this call; on failure it
 // keeps its earlier content, and a missing jar is not created.
 // @returns 0 if the jar now holds the member with the entry's bytes, -1 if
 // not (reason in last_error)
-int patch_jar(const char *root, const char *member, int index, const char *jar);
+int patch_jar(const held_folder *root, const char *member, int index, const char *jar);
 
 // The three steps of patch_jar, for callers that put several members into
 // one jar with a single rewrite. Messages name `jar` as given.
 
-// Opens the existing jar root + jar (jar at most 255 characters) for changes,
+// Opens the existing jar `jar` below the held folder `root` (jar at most
+// 255 characters) for changes,
 // holding its folder open (SLOT_JAR of folder_below.h) until it is written
 // or discarded. The jar is read whole from a descriptor opened without
 // following a link, and the archive works on those bytes: the library is
@@ -25,7 +27,7 @@ int patch_jar(const char *root, const char *member, int index, const char *jar);
 // plain file, or whose folders below root include a link, is refused and
 // named. One jar is open at a time.
 // @returns the archive, or null if it cannot be opened (reason in last_error)
-struct zip *open_jar(const char *root, const char *jar);
+struct zip *open_jar(const held_folder *root, const char *jar);
 
 // Puts the bytes of payload entry `index` into the open `archive` as
 // `member`, replacing a member of that name or adding one, stored without

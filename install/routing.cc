@@ -132,8 +132,8 @@ static const char *need_location(const char *key, const char *name) {
 // Writes entry `index` as root + LOC(key) + subdir + rel; a null key makes
 // subdir a folder fixed below root.
 // @returns 0 if written, -1 if not (reason in last_error)
-static int write_below(const char *root, const char *key, const char *subdir, const char *rel,
-                       int index) {
+static int write_below(const held_folder *root, const char *key, const char *subdir,
+                       const char *rel, int index) {
   const char *folder = subdir;
   if (key) {
     const char *location = need_location(key, payload.names[index]);
@@ -145,7 +145,7 @@ static int write_below(const char *root, const char *key, const char *subdir, co
 }
 
 // @returns 0 if the tool chain file or alias was written, -1 if not (reason in last_error)
-static int install_tool_chain(const route_rule *rule, const char *root, int index) {
+static int install_tool_chain(const route_rule *rule, const held_folder *root, int index) {
   const char *name = payload.names[index];
   const char *arrow = strstr(name, ALIAS_ARROW);
   if (!arrow)
@@ -173,7 +173,7 @@ static int install_tool_chain(const route_rule *rule, const char *root, int inde
 }
 
 // @returns 0 if the jar holds the class, -1 if not (reason in last_error)
-static int install_jar_class(const route_rule *rule, const char *root, int index,
+static int install_jar_class(const route_rule *rule, const held_folder *root, int index,
                              const char *member) {
   const char *jar = need_location(rule->key, payload.names[index]);
   if (!jar)
@@ -196,14 +196,15 @@ static int is_deletion_order(int index, const char *rel) {
 
 // Deletes root + LOC(CORES_SUBDIR) + rel if it exists.
 // @returns 0 if the file is gone, -1 if it stays (reason in last_error)
-static int delete_obsolete(const char *root, const char *key, const char *rel, const char *name) {
+static int delete_obsolete(const held_folder *root, const char *key, const char *rel,
+                           const char *name) {
   const char *cores = need_location(key, name);
   if (!cores)
     return -1;
-  if (install_change_planned(INSTALL_DELETE_FILE, root, cores, rel, -1))
+  if (install_change_planned(INSTALL_DELETE_FILE, root->name, cores, rel, -1))
     return 0;
   // A cut path could name some other file, so it is refused instead.
-  if (strlen(root) + strlen(cores) + strlen(rel) >= PATH_BUFFER_SIZE) {
+  if (strlen(root->name) + strlen(cores) + strlen(rel) >= PATH_BUFFER_SIZE) {
     set_error("Unable to delete \"%s%s\": its full path is longer than %d characters.", cores, rel,
               PATH_BUFFER_SIZE - 1);
     return -1;
@@ -219,7 +220,7 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
     return 0; // its folder is missing, so the file is too
   below_file deleted = entered == 0 ? delete_file_below(file_name) : BELOW_FILE_FAILED;
   if (deleted == BELOW_FILE_OK) {
-    install_change_made(INSTALL_DELETE_FILE, root, cores, rel, -1);
+    install_change_made(INSTALL_DELETE_FILE, root->name, cores, rel, -1);
     return 0;
   }
   if (deleted == BELOW_FILE_ABSENT)
@@ -231,7 +232,8 @@ static int delete_obsolete(const char *root, const char *key, const char *rel, c
 
 // @returns 0 if the core file was written or deleted as it asks, -1 if not
 // (reason in last_error)
-static int install_core_file(const route_rule *rule, const char *root, int index, const char *rel) {
+static int install_core_file(const route_rule *rule, const held_folder *root, int index,
+                             const char *rel) {
   const char *name = payload.names[index];
   if (is_deletion_order(index, rel))
     return delete_obsolete(root, rule->key, rel, name);
@@ -271,14 +273,16 @@ static int library_file_chosen(const char *rel) {
 
 // @returns 0 if the library file was written or its library is not ticked,
 // -1 if it failed (reason in last_error)
-static int install_library(const route_rule *rule, const char *root, int index, const char *rel) {
+static int install_library(const route_rule *rule, const held_folder *root, int index,
+                           const char *rel) {
   if (!library_file_chosen(rel))
     return 0;
   return write_below(root, rule->key, rule->subdir, rel, index);
 }
 
 // @returns 0 if the entry was handled as the rule says, -1 if not (reason in last_error)
-static int apply_rule(const route_rule *rule, const char *root, int index, const char *rest) {
+static int apply_rule(const route_rule *rule, const held_folder *root, int index,
+                      const char *rest) {
   const char *name = payload.names[index];
   switch (rule->action) {
   case WRITE_AS:
@@ -322,7 +326,7 @@ static const route_rule *find_rule(int index, const char **rest) {
   return NULL; // pictures, the driver catalogue, build notes
 }
 
-int install_entry(const char *root, int index) {
+int install_entry(const held_folder *root, int index) {
   state.antivirus_hint = 0;
   if (index < 0 || index >= payload.count) {
     set_error("Internal error: entry %d is not in the installer's file table.", index);

@@ -3,13 +3,15 @@
 #ifndef PELLIXKIT_INSTALL_ROUTING_H
 #define PELLIXKIT_INSTALL_ROUTING_H
 
+struct held_folder;
+
 // Compares the first version_prefix_len characters of `name` with
 // version_prefix, without a separator test.
 // @returns 1 if they are equal (every name when no release is detected), else 0
 int is_current_version_entry(const char *name);
 
 // Handles payload entry `index` for the detected release below `root` (the
-// Arduino folder, ending with "/"): passes it over, writes it under its
+// held Arduino folder): passes it over, writes it under its
 // install location (an alias with the bytes of the earlier entry it names),
 // puts a class file into its jar, or deletes the obsolete core file it
 // stands for. antivirus_hint is set when the entry is a tool executable or
@@ -17,7 +19,7 @@ int is_current_version_entry(const char *name);
 // that the failure advice can read it.
 // @returns 0 if the entry was passed over or handled, -1 if it failed
 // (reason in last_error)
-int install_entry(const char *root, int index);
+int install_entry(const held_folder *root, int index);
 
 // What install_entry does with an entry.
 enum entry_kind {

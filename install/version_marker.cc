@@ -64,10 +64,11 @@ int check_version_marker(const char *folder) {
   // then stops at writing it.
   // The folder is taken afresh: one held from before may have been replaced.
   char line[MARKER_LINE_SIZE];
-  int read = hold_arduino_folder(folder, NULL) == 0 &&
-             enter_folder(SLOT_WRITES, folder, "lib/", 0) == 0 &&
+  held_folder held;
+  int read = hold_arduino_folder(folder, NULL, &held) == 0 &&
+             enter_folder(SLOT_WRITES, &held, "lib/", 0) == 0 &&
              read_file_below("pellixkit.txt", line, sizeof line) == BELOW_FILE_OK;
-  release_arduino_folder();
+  release_arduino_folder(&held);
   if (!read)
     return 1;
   line[strcspn(line, "\n")] = '\0'; // the first line only

@@ -43,7 +43,7 @@ static void note_place(const InstallChange *change) {
 static const InstallWatcher place_watcher = {1, note_place};
 
 // Notes the place of every entry up to the first that routing refuses.
-static void gather_places(const char *root) {
+static void gather_places(const held_folder *root) {
   folders.clear();
   jars.clear();
   const InstallWatcher *watcher = state.install_watcher;
@@ -69,7 +69,7 @@ static int nothing_installed(void) {
 // by the run, but a link, a file with other names, a FIFO, device or
 // socket, or a folder where a file goes would stop it half-way.
 // @returns 0 if the run can write there, -1 if not (reason in last_error)
-static int folder_reachable(const char *root, const std::string &folder,
+static int folder_reachable(const held_folder *root, const std::string &folder,
                             const std::set<std::string> &files) {
   int entered = enter_folder(SLOT_WRITES, root, folder.c_str(), 0);
   if (entered < 0)
@@ -85,7 +85,7 @@ static int folder_reachable(const char *root, const std::string &folder,
 }
 
 // @returns 0 if the jar opens as the run will open it, -1 if not (reason in last_error)
-static int jar_reachable(const char *root, const std::string &jar) {
+static int jar_reachable(const held_folder *root, const std::string &jar) {
   zip_t *archive = open_jar(root, jar.c_str());
   if (!archive)
     return nothing_installed();
@@ -93,19 +93,19 @@ static int jar_reachable(const char *root, const std::string &jar) {
   return 0;
 }
 
-int check_write_paths(const char *root) {
-  if (!path_encoding_usable(root))
+int check_write_paths(const held_folder *root) {
+  if (!path_encoding_usable(root->name))
     return -1;
   gather_places(root);
   int result = 0;
   for (auto place = folders.begin(); result == 0 && place != folders.end(); ++place) {
-    std::string path = root + place->first;
+    std::string path = root->name + place->first;
     if (!path_encoding_usable(path.c_str()) ||
         folder_reachable(root, place->first, place->second) < 0)
       result = -1;
   }
   for (auto jar = jars.begin(); result == 0 && jar != jars.end(); ++jar) {
-    std::string path = root + *jar;
+    std::string path = root->name + *jar;
     if (!path_encoding_usable(path.c_str()) || jar_reachable(root, *jar) < 0)
       result = -1;
   }

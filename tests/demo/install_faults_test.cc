@@ -71,7 +71,7 @@ protected:
   // @returns the index of the failing entry, or payload.count
   int install_all() {
     for (int i = 0; i < payload.count; i++)
-      if (install_entry(arduino_.c_str(), i) < 0)
+      if (install_entry(held(arduino_), i) < 0)
         return i;
     return payload.count;
   }

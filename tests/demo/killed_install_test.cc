@@ -73,7 +73,7 @@ static std::vector<std::string> names_beginning(const std::string &path,
 static int run_install(const std::string &root) {
   state.install_index = 0;
   int result;
-  while ((result = install_steps(root.c_str(), 0.01)) == 0) {
+  while ((result = install_steps(held(root), 0.01)) == 0) {
   }
   return result;
 }

@@ -1,16 +1,19 @@
 // headless_install.cc -- a whole install run of the demo payload without the window
 //
-//   headless_install [--progress | --pause-after=FILE] ARDUINO_DIR
+//   headless_install [--progress | --pause-held | --pause-after=FILE] ARDUINO_DIR
 //
 // Sets the state up as the wizard does before "Install" (the folder
 // detected, every library ticked, the folder's lock taken) and runs the
 // engine's install loop to its end. Tests kill it at chosen moments: with
 // --progress it prints the entry count, then the index of each entry as it
 // takes it, one per line. With --pause-after, the install watcher stops the
-// run once FILE (below the folder) is written: it prints "paused" and waits
-// for a line on standard input. Exit status: 0 when the run completed, 1
-// when an entry failed (the message on stderr), 2 when the folder is not a
-// supported Arduino folder, 6 when another installation holds it.
+// run once FILE (below the folder) is written; with --pause-held, the run
+// stops once the folder is held and locked, before anything is written.
+// Either prints "paused" and waits for a line on standard input. Exit
+// status: 0 when the run completed, 1 when an entry failed (the message on
+// stderr), 2 when the folder is not a supported Arduino folder, 4 when it
+// is no longer the folder that was checked, 6 when another installation
+// holds it.
 
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +24,7 @@
 #include "arduino/detect_version.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/install_events.h"
 #include "install/install_steps.h"
@@ -31,11 +35,8 @@
 static const char PAUSE_OPTION[] = "--pause-after=";
 static const char *pause_after; // the file whose write pauses the run, or null
 
-static void pause_once_written(const InstallChange *change) {
-  char written[PATH_BUFFER_SIZE];
-  snprintf(written, sizeof written, "%s%s", change->folder, change->name);
-  if (change->kind != INSTALL_WRITE_FILE || strcmp(written, pause_after) != 0)
-    return;
+// Says "paused" and waits for a line on standard input.
+static void pause_run(void) {
   printf("paused\n");
   fflush(stdout);
   char line[16];
@@ -43,15 +44,24 @@ static void pause_once_written(const InstallChange *change) {
     clearerr(stdin);
 }
 
+static void pause_once_written(const InstallChange *change) {
+  char written[PATH_BUFFER_SIZE];
+  snprintf(written, sizeof written, "%s%s", change->folder, change->name);
+  if (change->kind == INSTALL_WRITE_FILE && strcmp(written, pause_after) == 0)
+    pause_run();
+}
+
 static const InstallWatcher pause_watcher = {0, pause_once_written};
 
 int main(int argc, char **argv) {
   int progress = argc == 3 && strcmp(argv[1], "--progress") == 0;
+  int pause_held = argc == 3 && strcmp(argv[1], "--pause-held") == 0;
   if (argc == 3 && strncmp(argv[1], PAUSE_OPTION, strlen(PAUSE_OPTION)) == 0)
     pause_after = argv[1] + strlen(PAUSE_OPTION);
-  int option = progress || pause_after;
+  int option = progress || pause_held || pause_after;
   if (argc != 2 + option) {
-    fprintf(stderr, "usage: headless_install [--progress | --pause-after=FILE] ARDUINO_DIR\n");
+    fprintf(stderr, "usage: headless_install [--progress | --pause-held | --pause-after=FILE] "
+                    "ARDUINO_DIR\n");
     return 2;
   }
   const char *folder = argv[1 + option];
@@ -67,10 +77,17 @@ int main(int argc, char **argv) {
   state.library_none_button = new Fl_Round_Button(0, 0, 10, 10, "None");
   state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
   build_library_list();
-  if (lock_arduino_folder(state.arduino_dir) != 0) {
+  held_folder root;
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir), &root) != 0) {
+    fprintf(stderr, "headless_install: %s\n", get_last_error());
+    return 4;
+  }
+  if (lock_arduino_folder(&root) != 0) {
     fprintf(stderr, "headless_install: %s\n", get_last_error());
     return 6;
   }
+  if (pause_held)
+    pause_run();
   if (pause_after)
     state.install_watcher = &pause_watcher;
   state.install_index = 0;
@@ -84,7 +101,7 @@ int main(int argc, char **argv) {
       fflush(stdout);
     }
     // A slice of no time handles one entry (or what the loop does at once).
-    result = install_steps(state.arduino_dir, progress ? 0 : 0.01);
+    result = install_steps(&root, progress ? 0 : 0.01);
   } while (result == 0);
   if (result < 0) {
     fprintf(stderr, "headless_install: %s\n", get_last_error());

@@ -134,7 +134,7 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
   // are batched as they are there.
   state.install_index = 0;
   int result;
-  while ((result = install_steps(root.c_str(), 0.01)) == 0) {
+  while ((result = install_steps(held(root), 0.01)) == 0) {
   }
   ASSERT_EQ(result, 1) << payload.names[state.install_index] << ": " << state.last_error;
 

@@ -150,7 +150,7 @@ mkfifo "$WORK/go"
   <"$WORK/go" >"$WORK/first.out" 2>&1 &
 first=$!
 exec 8>"$WORK/go"
-wait_locked "$WORK/busy" ||
+wait_locked "$WORK/busy/.pellixkit-install.lock" ||
   fail "the first installer never took the folder's lock"
 run_status 6 "a second installer" cli --dir="$WORK/busy" --no-driver
 grep -qF "Another installation into \"$WORK/busy/\" is running.  Wait for it to finish, then try again.  The lock is held by process $first of user root." \

@@ -32,7 +32,7 @@ env -u DISPLAY "$4/tests/headless_install" --pause-after=hardware/tools/diskforg
   "$ARDUINO/" <"$GO" >"$WORK/first.out" 2>&1 &
 FIRST=$!
 exec 8>"$GO"
-wait_locked "$ARDUINO" ||
+wait_locked "$ARDUINO/.pellixkit-install.lock" ||
   fail "the first installer never took the folder's lock"
 
 start_installer "$HOME_DIR" "$INSTALLER" || {

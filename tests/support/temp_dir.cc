@@ -38,9 +38,24 @@ void TempDirTest::TearDown() {
   // Tests point TMPDIR into their folder; the next test starts from the suite's.
   set_environment("TMPDIR", had_tmpdir_ ? saved_tmpdir_.c_str() : nullptr);
   // Folders the install held open there would stay on Windows.
-  release_arduino_folder();
+  release_held();
   if (!dir_.empty())
     remove_tree(dir_);
+}
+
+// The folder held for a test by held().
+static held_folder test_folder = {-1, ""};
+
+const held_folder *held(const std::string &root) {
+  if (test_folder.handle != -1 && root == test_folder.name)
+    return &test_folder;
+  release_held();
+  hold_arduino_folder(root.c_str(), NULL, &test_folder);
+  return &test_folder;
+}
+
+void release_held(void) {
+  release_arduino_folder(&test_folder);
 }
 
 void TempDirTest::write_file(const std::string &rel, const std::string &content) const {

@@ -31,6 +31,17 @@ private:
   bool had_tmpdir_ = false;  // TMPDIR was set then
 };
 
+struct held_folder;
+
+// Holds the folder `root` as a run does (hold_arduino_folder, with no
+// check), until the test ends, release_held, or a call for another root.
+// @returns the held folder; its handle is -1 when it could not be held
+// (reason in last_error)
+const held_folder *held(const std::string &root);
+
+// Lets the folder taken by held() go, so that the next call holds afresh.
+void release_held(void);
+
 // @returns the text of the detection log, which must exist
 std::string detection_log_text(void);
 

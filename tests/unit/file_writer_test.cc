@@ -56,20 +56,20 @@ protected:
 };
 
 TEST_F(FileWriterTest, CreatesEveryDirectoryThenTheFile) {
-  ASSERT_EQ(write_entry(dir().c_str(), "hardware/tools/", "arm/bin/gccvar.bat", 0), 0);
+  ASSERT_EQ(write_entry(held(dir()), "hardware/tools/", "arm/bin/gccvar.bat", 0), 0);
   EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
 }
 
 TEST_F(FileWriterTest, EmptySubdirWritesIntoRootAndEmptyEntryGivesEmptyFile) {
-  ASSERT_EQ(write_entry(dir().c_str(), "", "cdcacm.inf", 2), 0);
-  ASSERT_EQ(write_entry(dir().c_str(), "", "empty.txt", 1), 0);
+  ASSERT_EQ(write_entry(held(dir()), "", "cdcacm.inf", 2), 0);
+  ASSERT_EQ(write_entry(held(dir()), "", "empty.txt", 1), 0);
   EXPECT_EQ(read_file("cdcacm.inf"), "INF");
   EXPECT_EQ(read_file("empty.txt"), "");
 }
 
 TEST_F(FileWriterTest, OverwritesAnExistingFile) {
   write_file("lib/empty.txt", "old content");
-  ASSERT_EQ(write_entry(dir().c_str(), "lib/", "empty.txt", 1), 0);
+  ASSERT_EQ(write_entry(held(dir()), "lib/", "empty.txt", 1), 0);
   EXPECT_EQ(read_file("lib/empty.txt"), "");
 }
 
@@ -85,7 +85,8 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
   write_file("plain", "x");
   write_file("tree/lib/keywords.txt/", "");
   const WriterFailure cases[] = {
-      {"missing root", "nowhere/", "lib/", "a.txt", "Directory \"%snowhere/\" does not exist!"},
+      {"root not held (missing)", "nowhere/", "lib/", "a.txt",
+       "Unable to open directory \"%snowhere/lib/\": the Arduino folder is not held."},
       {"file in the way of a directory", "", "plain/", "a.txt",
        "Unable to create directory \"%splain/\"."},
       {"directory in the way of the file", "tree/", "lib/", "keywords.txt",
@@ -94,7 +95,7 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
   for (const WriterFailure &c : cases) {
     std::string root = dir() + c.root_rel;
     state.last_error[0] = '\0';
-    EXPECT_EQ(write_entry(root.c_str(), c.subdir, c.rel, 0), -1) << c.what;
+    EXPECT_EQ(write_entry(held(root), c.subdir, c.rel, 0), -1) << c.what;
     char expected[512];
     snprintf(expected, sizeof expected, c.expected, dir().c_str());
     EXPECT_STREQ(get_last_error(), expected) << c.what;
@@ -113,7 +114,7 @@ TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
   for (const auto &c : cases) {
     set_error("an earlier message");
     mkdir_forgets = true;
-    int result = write_entry(dir().c_str(), c.subdir, c.rel, 1);
+    int result = write_entry(held(dir()), c.subdir, c.rel, 1);
     mkdir_forgets = false;
     EXPECT_EQ(result, -1) << c.missing;
     EXPECT_EQ(std::string(get_last_error()),
@@ -128,20 +129,20 @@ TEST_F(FileWriterTest, ADirectoryCreatedButStillMissingIsNamed) {
 TEST_F(FileWriterTest, FoldersThatWentAwayAfterAWriteAreMadeAgain) {
   const char *tools = "hardware/tools/";
   const char *rel = "arm/bin/gccvar.bat";
-  ASSERT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0);
+  ASSERT_EQ(write_entry(held(dir()), tools, rel, 0), 0);
 #ifdef _WIN32
   // Windows refuses to remove a folder that the writer holds open.
   leave_folder(SLOT_WRITES);
 #endif
   remove_tree(path("hardware/"));
-  EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), 0) << get_last_error();
+  EXPECT_EQ(write_entry(held(dir()), tools, rel, 0), 0) << get_last_error();
   EXPECT_EQ(read_file("hardware/tools/arm/bin/gccvar.bat"), "@echo off\r\n");
 #ifdef _WIN32
   leave_folder(SLOT_WRITES);
 #endif
   remove_tree(path("hardware/tools/arm/"));
   write_file("hardware/tools/arm", "in the way");
-  EXPECT_EQ(write_entry(dir().c_str(), tools, rel, 0), -1);
+  EXPECT_EQ(write_entry(held(dir()), tools, rel, 0), -1);
   EXPECT_EQ(get_last_error(),
             "Unable to create directory \"" + path("hardware/tools/arm/") + "\".");
 }
@@ -150,26 +151,26 @@ TEST_F(FileWriterTest, RefusesDirectoriesOutsideTheRoot) {
   std::string root = dir() + "root/";
   make_dirs(root);
   std::string outside = dir() + "other/";
-  EXPECT_EQ(make_dir_within(outside.c_str(), root.c_str()), -1);
+  EXPECT_EQ(make_dir_within(outside.c_str(), held(root)), -1);
   std::string expected =
       "Trying to create directory \"" + outside + "\", but not within \"" + root + "\"";
   EXPECT_STREQ(get_last_error(), expected.c_str());
   EXPECT_FALSE(dir_exists(outside.c_str()));
   // An existing directory outside is refused just the same: it would
   // become the folder that files are written into.
-  EXPECT_EQ(make_dir_within(dir().c_str(), root.c_str()), -1);
+  EXPECT_EQ(make_dir_within(dir().c_str(), held(root)), -1);
 }
 
 TEST_F(FileWriterTest, PathWithoutTrailingSlashIsNotCreated) {
   std::string path = dir() + "a/b";
-  EXPECT_EQ(make_dir_within(path.c_str(), dir().c_str()), -1);
+  EXPECT_EQ(make_dir_within(path.c_str(), held(dir())), -1);
   EXPECT_STREQ(get_last_error(), ("Could not create directory \"" + path + "\"!").c_str());
   EXPECT_TRUE(dir_exists((dir() + "a/").c_str()));
 }
 
 TEST_F(FileWriterTest, FullPathTooLongFailsNamingTheFileAndWritesNothing) {
   std::string rel = std::string(300 - dir().size(), 'n') + ".txt";
-  EXPECT_EQ(write_entry(dir().c_str(), "lib/", rel.c_str(), 0), -1);
+  EXPECT_EQ(write_entry(held(dir()), "lib/", rel.c_str(), 0), -1);
   EXPECT_NE(strstr(get_last_error(), ("\"lib/" + rel.substr(0, 100)).c_str()), nullptr);
   EXPECT_FALSE(dir_exists((dir() + "lib/").c_str()));
 }
@@ -181,7 +182,7 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   give_to_nobody(dir());
   std::string root = dir();
   int status = run_unprivileged([&] {
-    if (write_entry(root.c_str(), "lib/", "empty.txt", 0) != -1)
+    if (write_entry(held(root), "lib/", "empty.txt", 0) != -1)
       return 1;
     return strcmp(get_last_error(), "Unable to write file \"lib/empty.txt\".") == 0 ? 0 : 2;
   });
@@ -206,7 +207,7 @@ TEST_F(EntrySourceTest, BytesAreTheSameFromEitherSource) {
   for (bool in_program : {false, true}) {
     use_source(in_program);
     sendfile_calls = 0;
-    ASSERT_EQ(write_entry(dir().c_str(), "lib/", "entry.bin", 0), 0) << in_program;
+    ASSERT_EQ(write_entry(held(dir()), "lib/", "entry.bin", 0), 0) << in_program;
     EXPECT_EQ(read_file("lib/entry.bin"), PROGRAM_BYTES) << in_program;
     EXPECT_EQ(sendfile_calls > 0, in_program);
   }
@@ -221,7 +222,7 @@ TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
       signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit = {16, 16};
       setrlimit(RLIMIT_FSIZE, &limit);
-      if (write_entry(root.c_str(), "", "entry.bin", 0) != -1)
+      if (write_entry(held(root), "", "entry.bin", 0) != -1)
         return 1;
       return strcmp(get_last_error(), "Error while writing to file \"entry.bin\".") == 0 ? 0 : 2;
     });
@@ -271,11 +272,11 @@ TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
     remove_tree(link);
     ASSERT_EQ(make_link(target, link, c.hard), 0);
     const std::map<std::string, std::string> outside = tree_files(path("outside/"));
-    EXPECT_EQ(write_entry(root.c_str(), "hardware/pellix/avr/", "boards.txt", 1), -1);
+    EXPECT_EQ(write_entry(held(root), "hardware/pellix/avr/", "boards.txt", 1), -1);
     EXPECT_STREQ(get_last_error(), c.message);
     EXPECT_EQ(tree_files(path("outside/")), outside);
     // The folder made for the next case is another folder: let this one go.
-    release_arduino_folder();
+    release_held();
     remove_tree(root);
     remove_tree(path("outside/"));
   }

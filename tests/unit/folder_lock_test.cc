@@ -1,7 +1,9 @@
 // The Arduino folder's install lock between real processes: refused while
-// another process holds it, free again when that process unlocks or dies.
+// another process holds it, free again when that process unlocks or dies,
+// and out of reach of a user who may only read the folder.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <string.h>
@@ -9,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "install/name_match.h"
@@ -34,7 +38,7 @@ public:
       setpgid(0, 0);
       close(ready[0]);
       auto hold = [&]() {
-        char taken = lock_arduino_folder(root.c_str()) == 0 ? 'y' : 'n';
+        char taken = lock_arduino_folder(held(root)) == 0 ? 'y' : 'n';
         if (write(ready[1], &taken, 1) != 1)
           return 1;
         for (;;)
@@ -90,6 +94,14 @@ protected:
     unlock_arduino_folder();
     TempDirTest::TearDown();
   }
+  // Holds the folder `root` as a run does, then takes its lock.
+  // @returns what lock_arduino_folder returns, -2 if the folder is not held
+  int lock(const std::string &root) {
+    const held_folder *folder = held(root);
+    if (folder->handle == -1)
+      return -2;
+    return lock_arduino_folder(folder);
+  }
   std::string refusal() const {
     return "Another installation into \"" + dir() +
            "\" is running.  Wait for it to finish, then try again.";
@@ -99,16 +111,16 @@ protected:
 TEST_F(FolderLockTest, AnotherProcessIsRefusedUntilItDies) {
   LockHolder holder;
   ASSERT_EQ(holder.start(dir(), false), 1);
-  EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
+  EXPECT_EQ(lock(dir()), -1);
   EXPECT_EQ(get_last_error(), refusal() + "  The lock is held by process " +
                                   std::to_string(holder.pid()) + " of user " +
                                   getpwuid(geteuid())->pw_name + ".");
   holder.kill_child();
-  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  EXPECT_EQ(lock(dir()), 0);
 }
 
 TEST_F(FolderLockTest, UnlockLetsTheNextInstallerIn) {
-  ASSERT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  ASSERT_EQ(lock(dir()), 0);
   LockHolder refused;
   EXPECT_EQ(refused.start(dir(), false), 0);
   refused.kill_child();
@@ -121,7 +133,7 @@ TEST_F(FolderLockTest, AnotherFolderIsNotLocked) {
   make_dirs(path("other/lib"));
   LockHolder holder;
   ASSERT_EQ(holder.start(path("other/"), false), 1);
-  EXPECT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  EXPECT_EQ(lock(dir()), 0);
 }
 
 TEST_F(FolderLockTest, AnotherSpellingOfTheFolderIsLocked) {
@@ -129,34 +141,75 @@ TEST_F(FolderLockTest, AnotherSpellingOfTheFolderIsLocked) {
   ASSERT_EQ(symlink("arduino", path("link").c_str()), 0);
   LockHolder holder;
   ASSERT_EQ(holder.start(path("link/"), false), 1);
-  EXPECT_EQ(lock_arduino_folder(path("arduino/lib/../").c_str()), -1);
+  EXPECT_EQ(lock(path("arduino/lib/../")), -1);
 }
 
-// A user who may only read the folder can hold its lock, and installs are
-// refused while they do: the refusal names them, so that whoever installs
-// can end that process.
-TEST_F(FolderLockTest, FolderThatOnlyItsOwnerMayWriteStillLocksAndNamesItsHolder) {
-  // Made by root: the unprivileged installer can only read it.
+// A user who may only read the folder cannot make installs refuse: their
+// process gets no hold on the lock that root's run takes.
+TEST_F(FolderLockTest, UserWhoMayOnlyReadTheFolderCannotMakeAnInstallRefuse) {
+  SKIP_WITHOUT_UNPRIVILEGED_RUNS();
+  if (geteuid() != 0)
+    GTEST_SKIP() << "the reader must be another user than the installer: needs root";
+  // Made by root: the unprivileged process can only read it.
   chmod(dir().c_str(), 0755);
-  LockHolder user;
-  ASSERT_EQ(user.start(dir(), true), 1);
-  EXPECT_EQ(lock_arduino_folder(dir().c_str()), -1);
-  std::string refused = get_last_error();
-  EXPECT_EQ(refused.compare(0, refusal().size(), refusal()), 0) << refused;
-  EXPECT_TRUE(ends_with(refused.c_str(), " of user nobody.")) << refused;
+  LockHolder reader;
+  reader.start(dir(), true);
+  EXPECT_EQ(lock(dir()), 0) << get_last_error();
+  // Nor can the reader hold the lock file while root's run has it.
+  struct stat info;
+  ASSERT_EQ(stat(path(".pellixkit-install.lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(run_unprivileged([&] {
+              return open(path(".pellixkit-install.lock").c_str(), O_RDONLY) < 0 ? 0 : 1;
+            }),
+            0);
+}
+
+// Someone who may write the folder put something at the lock file's name:
+// the lock is refused, with nothing followed, waited on or changed.
+TEST_F(FolderLockTest, LockFileThatIsNoPlainFileOfItsOwnIsRefused) {
+  const std::string lock_file = path(".pellixkit-install.lock");
+  const std::string refused = "The install lock of \"" + dir() +
+                              "\" could not be taken: \".pellixkit-install.lock\" is not a "
+                              "plain file of its own.  Nothing was installed.";
+  const struct {
+    const char *what;
+    std::function<int()> plant;
+  } cases[] = {
+      {"a link", [&] { return symlink(path("target").c_str(), lock_file.c_str()); }},
+      {"a FIFO", [&] { return mkfifo(lock_file.c_str(), 0666); }},
+      {"a file with another name", [&] { return link(path("target").c_str(), lock_file.c_str()); }},
+      {"a folder", [&] { return mkdir(lock_file.c_str(), 0777); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("target", "root's");
+    chmod(path("target").c_str(), 0600);
+    ASSERT_EQ(c.plant(), 0);
+    EXPECT_EQ(lock(dir()), -1);
+    EXPECT_EQ(get_last_error(), refused);
+    EXPECT_EQ(read_file("target"), "root's");
+    unlock_arduino_folder();
+    remove_tree(lock_file);
+    unlink(lock_file.c_str());
+  }
 }
 
 TEST_F(FolderLockTest, LockLeavesNothingInTheFolder) {
   LockHolder holder;
   ASSERT_EQ(holder.start(dir(), false), 1);
-  ASSERT_EQ(lock_arduino_folder(dir().c_str()), -1);
+  ASSERT_EQ(lock(dir()), -1);
+  // A crash leaves the lock file; the next run takes it and removes it.
   holder.kill_child();
-  ASSERT_EQ(lock_arduino_folder(dir().c_str()), 0);
+  ASSERT_EQ(lock(dir()), 0);
+  unlock_arduino_folder();
   EXPECT_EQ(entry_names(dir()), "lib");
   EXPECT_EQ(entry_names(path("lib")), "");
 }
 
-TEST_F(FolderLockTest, MissingFolderIsTakenWithoutALock) {
-  EXPECT_EQ(lock_arduino_folder(path("missing/").c_str()), 0);
+TEST_F(FolderLockTest, FolderNotHeldIsRefused) {
+  EXPECT_EQ(lock_arduino_folder(held(path("missing/"))), -1);
+  EXPECT_EQ(get_last_error(), "The install lock of \"" + path("missing/") +
+                                  "\" could not be taken: the folder is not held.");
   EXPECT_EQ(access(path("missing").c_str(), F_OK), -1);
 }

@@ -143,9 +143,12 @@ protected:
     if (attack_after.empty())
       attack_status = run_unprivileged(attack);
     state.install_index = 0;
-    int result;
-    while ((result = install_steps(root.c_str(), 0)) == 0) {
+    // Held as Install holds it: as the folder that was checked, if one was.
+    held_folder folder;
+    int result = hold_arduino_folder(root.c_str(), checked_identity_for(root.c_str()), &folder);
+    while (result == 0 && (result = install_steps(&folder, 0)) == 0) {
     }
+    release_arduino_folder(&folder);
     state.install_watcher = NULL;
     return {result, result < 0 ? payload.names[state.install_index] : "",
             result < 0 ? get_last_error() : ""};
@@ -248,7 +251,7 @@ TEST_F(HeldFolderTest, AttackDuringARunNeverReachesOutside) {
       EXPECT_EQ(end.error, message);
       EXPECT_EQ(read_file(std::string("home/") + c.folder + "lib/pellixkit.txt"), "<missing>");
     }
-    release_arduino_folder();
+    release_held();
     remove_tree(home);
     remove_tree(outside + "/");
     memset(state.checked_dir, 0, sizeof state.checked_dir);

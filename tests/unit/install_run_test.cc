@@ -7,9 +7,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <FL/Fl.H>
@@ -165,22 +166,35 @@ TEST_F(InstallRunTest, TheBarIsDrawnAtEveryStepOfTheRun) {
 TEST_F(InstallRunTest, FolderInUseIsRefusedWithTheButtonsLeftUsable) {
   payload_set({PASSES});
   make_dirs(path("lib"));
-  // Another installer's lock: flock locks of two opens of the folder exclude each other.
-  int other = open(dir().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
-  on_install(NULL, NULL);
+  // Another installer, in a child process that holds the lock until it is killed.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  fflush(NULL);
+  pid_t other = fork();
+  if (other == 0) {
+    char taken = lock_arduino_folder(held(dir())) == 0 ? 'y' : 'n';
+    if (write(ready[1], &taken, 1) == 1)
+      pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char taken = 'n';
+  if (read(ready[0], &taken, 1) == 1 && taken == 'y')
+    on_install(NULL, NULL);
+  close(ready[0]);
+  kill(other, SIGKILL);
+  waitpid(other, NULL, 0);
+  ASSERT_EQ(taken, 'y');
   EXPECT_EQ(std::string(state.copy_file_box->label()),
             "Another installation into \"" + dir() +
                 "\" is running.  Wait for it to finish, then try again.  The lock is held by "
                 "process " +
-                std::to_string(getpid()) + " of user " + getpwuid(geteuid())->pw_name + ".");
+                std::to_string(other) + " of user " + getpwuid(geteuid())->pw_name + ".");
   EXPECT_STREQ(state.copy_status_box->label(), "Click Install to begin");
   EXPECT_TRUE(state.install_button->active());
   EXPECT_TRUE(state.copy_back_button->active());
   EXPECT_TRUE(state.copy_cancel_button->active());
   EXPECT_FALSE(Fl::has_idle(install_step));
-  close(other);
 
   // Once the other installer is done, Install works.
   run({PASSES});

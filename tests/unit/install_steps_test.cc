@@ -127,7 +127,7 @@ protected:
     jar_states_.clear();
     int result = 0;
     for (int slices = 0; result == 0 && slices < 1000; slices++) {
-      result = install_steps(dir().c_str(), seconds);
+      result = install_steps(held(dir()), seconds);
       for (int file = 0; file < payload.count; file++) {
         auto where = destination(file);
         if (where.first.empty() || !where.second.empty() || !installed(file))
@@ -246,7 +246,7 @@ TEST_F(InstallStepsTest, BatchThatCannotBeWrittenStopsAtItsFirstEntry) {
     int status = run_unprivileged([&] {
       state.install_index = 0;
       int result;
-      while ((result = install_steps(root.c_str(), 0)) == 0) {
+      while ((result = install_steps(held(root), 0)) == 0) {
       }
       if (result != -1)
         return 1;
@@ -274,10 +274,10 @@ TEST_F(InstallStepsTest, JarThatCannotBeOpenedFailsAtItsEntryAfterTheBatchBefore
   payload_set({LOCATIONS, class_entry(PDE, BASE, "new Base"), class_entry(PDE, EDITOR, "Editor"),
                class_entry(CORE, SERIAL, "new Serial"), example("A/A.pde"), MARKER});
   state.install_index = 0;
-  int result = install_steps(dir().c_str(), 0);
+  int result = install_steps(held(dir()), 0);
   ASSERT_EQ(result, 0);
   ASSERT_EQ(unlink(path(CORE).c_str()), 0);
-  while ((result = install_steps(dir().c_str(), 0)) == 0) {
+  while ((result = install_steps(held(dir()), 0)) == 0) {
   }
   EXPECT_EQ(result, -1);
   EXPECT_EQ(state.install_index, 3);
@@ -320,7 +320,7 @@ TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
       write_file(c.blocked, "a file");
     }
     state.install_index = 0;
-    EXPECT_EQ(install_steps(dir().c_str(), 60.0), -1);
+    EXPECT_EQ(install_steps(held(dir()), 60.0), -1);
     EXPECT_EQ(state.install_index, 0);
     EXPECT_EQ(get_last_error(), c.message);
     EXPECT_EQ(state.antivirus_hint, 0);
@@ -381,12 +381,14 @@ protected:
     ASSERT_EQ(make_jar(path("outside/pde.jar"), PDE_BEFORE), 0);
   }
 
+  // Runs as a caller does: the folder held from the first entry to the end.
   // @returns 1 when every entry is handled, -1 when the run stopped
   int run_to_end(const std::string &root) {
     state.install_index = 0;
     int result;
-    while ((result = install_steps(root.c_str(), 0)) == 0) {
+    while ((result = install_steps(held(root), 0)) == 0) {
     }
+    release_held();
     return result;
   }
 };

@@ -69,7 +69,7 @@ TEST_F(JarPatchTest, ReplacesOrAddsTheMember) {
   std::string jar = path("lib/pde.jar");
   for (const PatchCase &c : cases) {
     ASSERT_EQ(make_jar(jar, c.before), 0) << c.what;
-    EXPECT_EQ(patch_jar(dir().c_str(), c.member, 0, "lib/pde.jar"), 0)
+    EXPECT_EQ(patch_jar(held(dir()), c.member, 0, "lib/pde.jar"), 0)
         << c.what << ": " << get_last_error();
     EXPECT_EQ(jar_members(jar), c.after) << c.what;
     EXPECT_TRUE(unzip_test_passes(jar)) << c.what;
@@ -77,14 +77,14 @@ TEST_F(JarPatchTest, ReplacesOrAddsTheMember) {
 }
 
 TEST_F(JarPatchTest, MissingJarFailsAndIsNotCreated) {
-  EXPECT_EQ(patch_jar(dir().c_str(), BASE, 0, "lib/arduino-core.jar"), -1);
+  EXPECT_EQ(patch_jar(held(dir()), BASE, 0, "lib/arduino-core.jar"), -1);
   EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/arduino-core.jar\".");
   EXPECT_TRUE(folder_names(path("lib/")).empty());
 }
 
 TEST_F(JarPatchTest, FileThatIsNotAZipFailsAndKeepsItsBytes) {
   write_file("lib/pde.jar", "this is no zip archive");
-  EXPECT_EQ(patch_jar(dir().c_str(), BASE, 0, "lib/pde.jar"), -1);
+  EXPECT_EQ(patch_jar(held(dir()), BASE, 0, "lib/pde.jar"), -1);
   EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/pde.jar\".");
   EXPECT_EQ(read_file("lib/pde.jar"), "this is no zip archive");
 }
@@ -103,7 +103,7 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
       {"full path", deep_root, "lib/pde.jar"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(patch_jar(c.root.c_str(), BASE, 0, c.jar.c_str()), -1) << c.what;
+    EXPECT_EQ(patch_jar(held(c.root), BASE, 0, c.jar.c_str()), -1) << c.what;
     std::string named = "Unable to open file \"" + c.jar + "\": ";
     EXPECT_EQ(std::string(get_last_error()).substr(0, named.size()), named) << c.what;
   }
@@ -140,11 +140,11 @@ TEST_F(JarPatchTest, JarThroughALinkOrWithOtherNamesIsRefused) {
     ASSERT_EQ(make_jar(path("outside/pde.jar"), before), 0);
     remove_tree(root + c.link);
     ASSERT_EQ(make_link(path(std::string("outside/") + c.target), root + c.link, c.hard), 0);
-    EXPECT_EQ(patch_jar(root.c_str(), BASE, 0, "lib/pde.jar"), -1);
+    EXPECT_EQ(patch_jar(held(root), BASE, 0, "lib/pde.jar"), -1);
     EXPECT_STREQ(get_last_error(), c.message);
     EXPECT_EQ(jar_members(path("outside/pde.jar")), before);
     EXPECT_EQ(folder_names(path("outside/")), std::vector<std::string>({"pde.jar"}));
-    release_arduino_folder(); // the next case makes another folder at the path
+    release_held(); // the next case makes another folder at the path
     remove_tree(root);
     remove_tree(path("outside/"));
   }
@@ -168,7 +168,7 @@ TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
   for (const auto &c : cases) {
     // The folder stays root's, so "nobody" may read the jar but not replace it.
     int status = run_unprivileged([&] {
-      if (patch_jar(root.c_str(), c.member, 0, "lib/pde.jar") != -1)
+      if (patch_jar(held(root), c.member, 0, "lib/pde.jar") != -1)
         return 1;
       return strcmp(get_last_error(), c.message) == 0 ? 0 : 2;
     });

@@ -285,7 +285,7 @@ TEST_F(RoutingTest, EachEntryGoesToItsPlace) {
     state.last_error[0] = '\0';
     state.antivirus_hint = !c.antivirus; // the call must set it either way
 
-    int result = install_entry(root.c_str(), payload_find(c.name));
+    int result = install_entry(held(root), payload_find(c.name));
 
     EXPECT_EQ(result, c.outcome == FAILED ? -1 : 0) << what << ": " << get_last_error();
     EXPECT_EQ(state.antivirus_hint, c.antivirus) << what;
@@ -320,7 +320,7 @@ TEST_F(RoutingTest, IndexOutsideTheTableFails) {
   set_release("1.6.7");
   for (int index : {payload.count, -1}) {
     state.last_error[0] = '\0';
-    EXPECT_EQ(install_entry(root.c_str(), index), -1) << index;
+    EXPECT_EQ(install_entry(held(root), index), -1) << index;
     EXPECT_STRNE(get_last_error(), "") << index;
   }
   EXPECT_EQ(folder_files(root), before);
@@ -334,7 +334,7 @@ TEST_F(RoutingTest, ObsoleteFileThatCannotBeDeletedFails) {
   int index = payload_find("cores/pellix/Obsolete.h");
   // The folder stays root's: "nobody" can read the file but not delete it.
   int status = run_unprivileged([&] {
-    if (install_entry(root.c_str(), index) != -1)
+    if (install_entry(held(root), index) != -1)
       return 1;
     return strcmp(get_last_error(),
                   "Unable to delete \"hardware/pellix/avr/cores/pellix/Obsolete.h\".") == 0
@@ -367,7 +367,7 @@ TEST_F(RoutingTest, NamesTooLongForTheirBuffersFailWithoutWriting) {
   std::map<std::string, std::string> before = folder_files(root);
   set_release("1.6.7");
   for (const auto &c : cases) {
-    EXPECT_EQ(install_entry(root.c_str(), c.index), -1) << payload.names[c.index];
+    EXPECT_EQ(install_entry(held(root), c.index), -1) << payload.names[c.index];
     std::string message = get_last_error();
     EXPECT_EQ(message.substr(0, c.message_start.size()), c.message_start) << message;
   }

@@ -24,6 +24,7 @@
 #include "driver/is_admin.h"
 #include "driver/setup_api.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 #include "tests/support/fixture_payload.h"
@@ -204,7 +205,7 @@ TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
   const char *root = getenv("PELLIXKIT_TRY_LOCK");
   if (!root)
     GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
-  EXPECT_EQ(lock_arduino_folder(root), 0);
+  EXPECT_EQ(lock_arduino_folder(held(root)), 0);
 }
 
 TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
@@ -234,7 +235,7 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
     }
     return status;
   };
-  ASSERT_EQ(lock_arduino_folder(path("arduino/").c_str()), 0);
+  ASSERT_EQ(lock_arduino_folder(held(path("arduino/"))), 0);
   EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
   unlock_arduino_folder();
   EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
@@ -248,19 +249,45 @@ TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
   make_dirs(path("arduino/lib"));
   std::string root = path("arduino/");
   char name[64];
-  ASSERT_EQ(folder_lock_name(root.c_str(), name), 0);
+  ASSERT_EQ(folder_lock_name(held(root), name), 0);
   PSECURITY_DESCRIPTOR denying = NULL;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
       "D:(D;;GA;;;WD)", SDDL_REVISION_1, &denying, NULL));
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, denying, FALSE};
   HANDLE squatted = CreateMutexA(&attributes, FALSE, name);
   ASSERT_NE(squatted, (HANDLE)NULL);
-  EXPECT_EQ(lock_arduino_folder(root.c_str()), -1);
+  EXPECT_EQ(lock_arduino_folder(held(root)), -1);
   std::string refusal = "The install lock of \"" + root + "\" could not be taken";
   EXPECT_EQ(std::string(get_last_error()).compare(0, refusal.size(), refusal), 0)
       << get_last_error();
   CloseHandle(squatted);
   LocalFree(denying);
-  EXPECT_EQ(lock_arduino_folder(root.c_str()), 0) << "free once the other mutex is gone";
+  EXPECT_EQ(lock_arduino_folder(held(root)), 0) << "free once the other mutex is gone";
   unlock_arduino_folder();
+}
+
+// While a run holds the Arduino folder and the folders it entered below it,
+// none of them can be renamed (the way to swap one for a junction); once
+// they are let go, each can. Wine lets a folder above the held one be
+// renamed (docs/security.md); that is not asked here.
+TEST_F(WindowsLayerTest, HeldFoldersCannotBeRenamedUntilLetGo) {
+  make_dirs(path("arduino/hardware/pellix/avr"));
+  const held_folder *root = held(path("arduino/"));
+  ASSERT_NE(root->handle, -1) << get_last_error();
+  ASSERT_EQ(enter_folder(SLOT_WRITES, root, "hardware/pellix/", 0), 0) << get_last_error();
+  const char *const folders[] = {"arduino", "arduino/hardware", "arduino/hardware/pellix"};
+  for (const char *folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(MoveFileExA(path(folder).c_str(), (path(folder) + "-moved").c_str(), 0));
+  }
+  // A folder below that the run does not hold is the user's to rename.
+  EXPECT_TRUE(MoveFileExA(path("arduino/hardware/pellix/avr").c_str(),
+                          path("arduino/hardware/pellix/avr-moved").c_str(), 0));
+  release_held();
+  for (const char *folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(MoveFileExA(path(folder).c_str(), (path(folder) + "-moved").c_str(), 0))
+        << GetLastError();
+    EXPECT_TRUE(MoveFileExA((path(folder) + "-moved").c_str(), path(folder).c_str(), 0));
+  }
 }
