@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <ntsecapi.h>
-#include <sddl.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "core/private_descriptor.h"
 #include "driver/device_update.h"
 #include "driver/package_folder.h"
 #include "install/last_error.h"
@@ -33,35 +33,6 @@ static DWORD temporary_folder(wchar_t *path, DWORD size) {
   return get_temp_path2 ? get_temp_path2(size, path) : GetTempPathW(size, path);
 }
 
-// The folder's security: a protected DACL (nothing inherited from the
-// temporary folder) granting full access, inherited by the files, to the
-// installing user, Administrators and SYSTEM only.
-// @returns a descriptor to free with LocalFree, or null
-static PSECURITY_DESCRIPTOR private_descriptor(void) {
-  HANDLE token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-    return NULL;
-  union {
-    TOKEN_USER user;
-    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  } owner;
-  DWORD got = 0;
-  BOOL known = GetTokenInformation(token, TokenUser, &owner, sizeof owner, &got);
-  CloseHandle(token);
-  wchar_t *sid = NULL;
-  if (!known || !ConvertSidToStringSidW(owner.user.User.Sid, &sid))
-    return NULL;
-  wchar_t sddl[256];
-  _snwprintf(sddl, 256, L"D:P(A;OICI;FA;;;%ls)(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)", sid);
-  sddl[255] = 0;
-  LocalFree(sid);
-  PSECURITY_DESCRIPTOR descriptor = NULL;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
-                                                            NULL))
-    return NULL;
-  return descriptor;
-}
-
 // Makes the folder below the temporary folder with a random name.
 // @returns 0, or the Windows error code
 static DWORD create_private_folder(void) {
@@ -69,7 +40,8 @@ static DWORD create_private_folder(void) {
   DWORD length = temporary_folder(parent, FOLDER_SIZE);
   if (length == 0 || length + 40 >= FOLDER_SIZE)
     return length ? ERROR_FILENAME_EXCED_RANGE : GetLastError();
-  PSECURITY_DESCRIPTOR descriptor = private_descriptor();
+  // Nothing inherited from the temporary folder; the files take the folder's entries.
+  PSECURITY_DESCRIPTOR descriptor = private_descriptor(L"OICI");
   if (!descriptor)
     return GetLastError();
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};

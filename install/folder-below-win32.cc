@@ -127,13 +127,19 @@ static const ntdll_functions *ntdll(void) {
   return found.create_file && found.set_information && found.status_to_error ? &found : NULL;
 }
 
+// NtCreateFile's answer for a name whose file is being deleted, which
+// RtlNtStatusToDosError would make a mere ERROR_ACCESS_DENIED.
+static const NTSTATUS DELETE_PENDING_STATUS = (NTSTATUS)0xC0000056L;
+
 // Opens `name` (one name, no separator) in the open folder `dir`, relative
 // to its handle, a link as itself. `disposition` and `options` are
-// NtCreateFile's; *created (when given) tells whether the open made it.
+// NtCreateFile's; a file it creates gets the security descriptor
+// `security` (null: the folder's inherited entries); *created (when given)
+// tells whether the open made it.
 // @returns the handle, or INVALID_HANDLE_VALUE with the system's error
-// code (GetLastError)
+// code (GetLastError; ERROR_DELETE_PENDING for a file being deleted)
 static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD sharing,
-                         ULONG disposition, ULONG options, int *created) {
+                         ULONG disposition, ULONG options, void *security, int *created) {
   const ntdll_functions *nt = ntdll();
   // The name as CreateFileA would read it: in the program's code page.
   wchar_t wide[PATH_BUFFER_SIZE];
@@ -145,14 +151,15 @@ static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD shari
   UNICODE_STRING text = {(USHORT)((length - 1) * sizeof(wchar_t)),
                          (USHORT)(length * sizeof(wchar_t)), wide};
   OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, dir, NULL);
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, dir, security);
   IO_STATUS_BLOCK io;
   HANDLE handle;
   NTSTATUS status = nt->create_file(
       &handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL, sharing,
       disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
   if (status < 0) {
-    SetLastError(nt->status_to_error(status));
+    SetLastError(status == DELETE_PENDING_STATUS ? ERROR_DELETE_PENDING
+                                                 : nt->status_to_error(status));
     return INVALID_HANDLE_VALUE;
   }
   if (created)
@@ -165,17 +172,19 @@ static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD shari
 // @returns its handle; null if it is missing and not `create`;
 // INVALID_HANDLE_VALUE if it cannot be opened (reason in last_error)
 static HANDLE open_one(HANDLE parent, const folder_step *step, int create) {
-  HANDLE folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL);
+  HANDLE folder =
+      open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
   if (folder == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       if (!create)
         return NULL;
       folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_CREATE,
-                          FILE_DIRECTORY_FILE, NULL);
+                          FILE_DIRECTORY_FILE, NULL, NULL);
       // Made by someone else meanwhile: it is looked at as found.
       if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS)
-        folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL);
+        folder =
+            open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
       if (folder == INVALID_HANDLE_VALUE) {
         set_error("Unable to create directory \"%s\".", step->path);
         return INVALID_HANDLE_VALUE;
@@ -294,7 +303,28 @@ static HANDLE slot_folder(below_slot slot) {
 static HANDLE open_file(below_slot slot, const char *name, DWORD access, DWORD sharing,
                         ULONG disposition, int *created) {
   return open_below(slot_folder(slot), name, access, sharing, disposition, FILE_NON_DIRECTORY_FILE,
-                    created);
+                    NULL, created);
+}
+
+int open_file_in_root(const held_folder *root, const char *name, void *security, below_file *kind,
+                      intptr_t *file) {
+  if (root->handle == -1) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  // Shared for deleting as well: whoever holds it removes it while
+  // others may have it open. A folder at the name is opened to be seen.
+  HANDLE handle = open_below(
+      (HANDLE)root->handle, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN_IF, 0, security, NULL);
+  if (handle == INVALID_HANDLE_VALUE)
+    return -1;
+  *kind = handle_kind(handle, 0);
+  if (*kind == BELOW_FILE_OK)
+    *file = (intptr_t)handle;
+  else
+    CloseHandle(handle);
+  return 0;
 }
 
 // @returns what an open of a file that failed with `error` found
@@ -430,7 +460,7 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
     if (snprintf(temp, sizeof temp, "%s.%06lx", name, tail) >= (int)sizeof temp)
       return -1;
     handle = open_below(dir, temp, GENERIC_WRITE | DELETE, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE,
-                        NULL);
+                        NULL, NULL);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS &&
         GetLastError() != ERROR_FILE_EXISTS)
       return -1;

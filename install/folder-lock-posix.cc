@@ -29,9 +29,6 @@
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 
-// The lock file's name in the Arduino folder.
-static const char LOCK_NAME[] = ".pellixkit-install.lock";
-
 // Tries to take the lock before giving up: each try that finds the file
 // unlinked by the installer that held it starts again with the new one.
 enum { LOCK_TRIES = 16 };
@@ -117,8 +114,8 @@ static int lock_folder_itself(const char *root, int dir) {
 // @returns 1 if `name` in `dir` is the open file `fd`, else 0
 static int still_named(int dir, int fd) {
   struct stat named, opened;
-  return fstatat(dir, LOCK_NAME, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return fstatat(dir, FOLDER_LOCK_FILE, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 // One try at the lock file of the held folder `dir`.
@@ -127,18 +124,15 @@ static int still_named(int dir, int fd) {
 static int try_lock_file(const char *root, int dir) {
   // Opened without following a link or waiting, so a link or FIFO planted
   // at the name is only looked at.
-  int fd = openat(dir, LOCK_NAME, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                  0600);
+  int fd = openat(dir, FOLDER_LOCK_FILE,
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
     return 2;
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
     if (fd >= 0)
       close(fd);
-    set_error("The install lock of \"%s\" could not be taken: \"%s\" is not a plain file of its "
-              "own.  Nothing was installed.",
-              root, LOCK_NAME);
-    return -1;
+    return folder_lock_not_plain(root);
   }
   struct flock lock = {};
   lock.l_type = F_WRLCK;
@@ -190,7 +184,7 @@ void unlock_arduino_folder(void) {
   // Removed while still locked, and only while the name is ours: an
   // installer waiting on this file then finds it unlinked and tries anew.
   if (lock_dir >= 0 && lock_owner == getpid() && still_named(lock_dir, lock_fd))
-    unlinkat(lock_dir, LOCK_NAME, 0);
+    unlinkat(lock_dir, FOLDER_LOCK_FILE, 0);
   if (lock_dir >= 0)
     close(lock_dir);
   close(lock_fd);

@@ -1,80 +1,104 @@
-// folder-lock-win32.cc -- the Arduino folder's install lock, a mutex named after the folder
+// folder-lock-win32.cc -- the Arduino folder's install lock, a locked file in the held folder
+//
+// The lock is LockFileEx on ".pellixkit-install.lock" at the top of the
+// held Arduino folder, created or opened relative to the folder's handle
+// (never by a path, never through a reparse point) and taken only when it
+// is a plain file with one name. A missing file is created with a
+// protected access list of the creating user, Administrators and SYSTEM,
+// and the file is opened for writing: a user who may not write the folder
+// can neither create it nor open the one an installer made, so cannot hold
+// the lock and make installs refuse. Whoever may write the folder may
+// install, and could spoil an install anyway. The file is removed when the
+// lock is let go; after a crash it stays, empty, and the next run reuses
+// it.
 
 #include <windows.h>
 
-#include <stdio.h>
-
-#include "core/installer_state.h"
+#include "core/private_descriptor.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
 
-static HANDLE lock_mutex = NULL; // the owned mutex while the lock is held
+// Tries to take the lock before giving up: each try that finds the file
+// being removed by the installer that held it starts again with a new one.
+enum { LOCK_TRIES = 16 };
 
-// Longest final path looked at, in characters; longer ones are cut, which
-// only weakens the key to the path's first 32767 characters.
-#define FINAL_PATH_SIZE 32768
+static HANDLE lock_file = INVALID_HANDLE_VALUE; // the locked file while the lock is held
 
-// The name is the FNV-1a hash of the folder's final path, upper-cased as
-// NTFS compares names, so that every spelling of the folder, and every link
-// to it, gives the same name.
-int folder_lock_name(const held_folder *root, char *name) {
-  // The folder the run holds, never reopened by its path.
-  if (root->handle == -1)
-    return -1;
-  static wchar_t final_path[FINAL_PATH_SIZE];
-  DWORD length = GetFinalPathNameByHandleW((HANDLE)root->handle, final_path, FINAL_PATH_SIZE,
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= FINAL_PATH_SIZE)
-    return -1;
-  LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path, (int)length, final_path, (int)length);
-  unsigned long long hash = 0xcbf29ce484222325ULL;
-  for (DWORD i = 0; i < length; i++) {
-    hash ^= final_path[i];
-    hash *= 0x100000001b3ULL;
-  }
-  // Global\: installers in other sessions (another user, a service) meet it too.
-  snprintf(name, 64, "Global\\Pellixkit-install-%016llx", hash);
-  return 0;
+// Sets last_error to say that the lock file of `root` could not be `what`
+// ("created or opened", "locked"), with the system's error `code`.
+// @returns -1
+static int lock_file_failed(const char *root, const char *what, DWORD code) {
+  set_error("The install lock of \"%s\" could not be taken: \"%s%s\" could not be %s (Windows "
+            "error %lu).  Nothing was installed.",
+            root, root, FOLDER_LOCK_FILE, what, (unsigned long)code);
+  return -1;
 }
 
-// Sets last_error to say that the lock of `root` could not be taken, with
-// the system's error `code`.
-// @returns -1
-static int lock_failed(const char *root, DWORD code) {
-  set_error("The install lock of \"%s\" could not be taken (Windows error %lu), so nothing was "
-            "installed.  Another program may hold it; try again later.",
-            root, (unsigned long)code);
-  return -1;
+// One try at the lock file of the held folder `root`, which is created
+// with the security descriptor `security` when missing.
+// @returns 0 if locked (the file in lock_file), 1 to try again, -1 if
+// refused (reason in last_error)
+static int try_lock_file(const held_folder *root, PSECURITY_DESCRIPTOR security) {
+  below_file kind = BELOW_FILE_FAILED;
+  intptr_t opened = -1;
+  if (open_file_in_root(root, FOLDER_LOCK_FILE, security, &kind, &opened) != 0) {
+    DWORD code = GetLastError();
+    return code == ERROR_DELETE_PENDING ? 1
+                                        : lock_file_failed(root->name, "created or opened", code);
+  }
+  if (kind != BELOW_FILE_OK)
+    return folder_lock_not_plain(root->name);
+  HANDLE file = (HANDLE)opened;
+  OVERLAPPED start = {};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
+    DWORD code = GetLastError();
+    CloseHandle(file);
+    return code == ERROR_LOCK_VIOLATION ? folder_lock_refused(root->name)
+                                        : lock_file_failed(root->name, "locked", code);
+  }
+  // The installer before us may have let the file go after we opened it:
+  // it is being removed, and the lock is on the file at the name or on none.
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+    DWORD code = GetLastError();
+    CloseHandle(file);
+    return lock_file_failed(root->name, "locked", code);
+  }
+  if (standard.DeletePending) {
+    CloseHandle(file);
+    return 1;
+  }
+  lock_file = file;
+  return 0;
 }
 
 int lock_arduino_folder(const held_folder *root) {
   unlock_arduino_folder();
-  char name[64];
-  if (folder_lock_name(root, name) != 0)
-    return lock_failed(root->name, GetLastError());
-  // A mutex that someone else made first under a security descriptor that
-  // shuts us out, or that cannot be waited on, is a refusal: a run
-  // without the lock could interleave with another installer's.
-  HANDLE mutex = CreateMutexA(NULL, FALSE, name);
-  if (!mutex)
-    return lock_failed(root->name, GetLastError());
-  // An abandoned mutex (WAIT_ABANDONED) is one whose installer died holding
-  // it: it is this process's now, as a free one is.
-  DWORD waited = WaitForSingleObject(mutex, 0);
-  if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED) {
-    DWORD code = GetLastError();
-    CloseHandle(mutex);
-    return waited == WAIT_TIMEOUT ? folder_lock_refused(root->name) : lock_failed(root->name, code);
+  if (root->handle == -1) {
+    set_error("The install lock of \"%s\" could not be taken: the folder is not held.", root->name);
+    return -1;
   }
-  lock_mutex = mutex;
-  return 0;
+  PSECURITY_DESCRIPTOR security = private_descriptor(L"");
+  if (!security)
+    return lock_file_failed(root->name, "created or opened", GetLastError());
+  int tried = 1;
+  for (int attempt = 0; tried == 1 && attempt < LOCK_TRIES; attempt++)
+    tried = try_lock_file(root, security);
+  LocalFree(security);
+  // Still being removed after every try: its installer is letting it go.
+  return tried == 1 ? folder_lock_refused(root->name) : tried;
 }
 
 void unlock_arduino_folder(void) {
-  if (!lock_mutex)
+  if (lock_file == INVALID_HANDLE_VALUE)
     return;
-  ReleaseMutex(lock_mutex);
-  CloseHandle(lock_mutex);
-  lock_mutex = NULL;
+  // Removed while still locked: an installer that opened it meanwhile
+  // finds it being removed and tries anew.
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(lock_file, FileDispositionInfo, &disposition, sizeof disposition);
+  OVERLAPPED start = {};
+  UnlockFileEx(lock_file, 0, 1, 0, &start);
+  CloseHandle(lock_file);
+  lock_file = INVALID_HANDLE_VALUE;
 }

@@ -122,6 +122,21 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
 // @returns 0 if `name` now holds the bytes, -1 if not (the new file is gone)
 int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode);
 
+#ifdef _WIN32
+// Opens the file `name` at the top of the held folder `root`, relative to
+// its handle and never through a reparse point, for writing and deleting,
+// shared for reading, writing and deleting (a lock file others open too);
+// a missing file is created with the security descriptor `security` (a
+// SECURITY_DESCRIPTOR; null: the folder's inherited entries).
+// @returns 0 with what is at the name in *kind, and the open file (a
+// HANDLE) in *file when that is BELOW_FILE_OK, a plain file with one name
+// (else nothing stays open; BELOW_FILE_FAILED for a folder); -1 when
+// nothing could be opened or created there (the system's error code in
+// GetLastError: ERROR_DELETE_PENDING for a file being deleted)
+int open_file_in_root(const held_folder *root, const char *name, void *security, below_file *kind,
+                      intptr_t *file);
+#endif
+
 // One folder of a path, as the platform halves open them in turn.
 struct folder_step {
   char name[PATH_BUFFER_SIZE]; // its own name

@@ -51,6 +51,38 @@ protected:
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, NULL, code, 0, text, sizeof text, NULL);
     return std::string(text, length);
   }
+
+  // Expects the access list of `path` to let in only this process's user,
+  // Administrators and SYSTEM (Wine keeps no DACL of its own, but turns
+  // ours into a file mode and reads that back).
+  static void expect_private(const std::string &path) {
+    SCOPED_TRACE(path);
+    HANDLE token;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    union {
+      TOKEN_USER user;
+      BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } owner;
+    DWORD got = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, &owner, sizeof owner, &got));
+    CloseHandle(token);
+    PACL dacl = NULL;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    ASSERT_EQ(GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL,
+                                    NULL, &dacl, NULL, &descriptor),
+              (DWORD)ERROR_SUCCESS);
+    ASSERT_NE(dacl, nullptr);
+    for (int i = 0; i < dacl->AceCount; i++) {
+      ACCESS_ALLOWED_ACE *ace = NULL;
+      ASSERT_TRUE(GetAce(dacl, i, (void **)&ace));
+      PSID sid = &ace->SidStart;
+      EXPECT_TRUE(ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+                  EqualSid(sid, owner.user.User.Sid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+                  IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+          << "ACE " << i << " lets someone else in";
+    }
+    LocalFree(descriptor);
+  }
 };
 
 TEST_F(WindowsLayerTest, WinesProcessTokenIsAnAdministrators) {
@@ -102,33 +134,8 @@ TEST_F(WindowsLayerTest, TheDriverPackageGoesToAPrivateFolderThatIsRemoved) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(DeleteFileA(inf.c_str()));
 
-  // Only the user, Administrators and SYSTEM may open the folder (Wine keeps
-  // no DACL of its own, but turns ours into mode 0700 and reads that back).
-  HANDLE token;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  union {
-    TOKEN_USER user;
-    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  } owner;
-  DWORD got = 0;
-  ASSERT_TRUE(GetTokenInformation(token, TokenUser, &owner, sizeof owner, &got));
-  CloseHandle(token);
-  PACL dacl = NULL;
-  PSECURITY_DESCRIPTOR descriptor = NULL;
-  ASSERT_EQ(GetNamedSecurityInfoA(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL,
-                                  NULL, &dacl, NULL, &descriptor),
-            (DWORD)ERROR_SUCCESS);
-  ASSERT_NE(dacl, nullptr);
-  for (int i = 0; i < dacl->AceCount; i++) {
-    ACCESS_ALLOWED_ACE *ace = NULL;
-    ASSERT_TRUE(GetAce(dacl, i, (void **)&ace));
-    PSID sid = &ace->SidStart;
-    EXPECT_TRUE(ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
-                EqualSid(sid, owner.user.User.Sid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
-                IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
-        << "ACE " << i << " lets someone else in";
-  }
-  LocalFree(descriptor);
+  // Only the user, Administrators and SYSTEM may open the folder.
+  expect_private(folder);
 
   remove_driver_package();
   EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "folder removed";
@@ -206,6 +213,7 @@ TEST_F(WindowsLayerTest, TriesTheLockForAnotherProcess) {
   if (!root)
     GTEST_SKIP() << "run by AnotherSpellingOfTheFolderIsLockedForAnotherProcess";
   EXPECT_EQ(lock_arduino_folder(held(root)), 0);
+  unlock_arduino_folder();
 }
 
 TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
@@ -236,34 +244,58 @@ TEST_F(WindowsLayerTest, AnotherSpellingOfTheFolderIsLockedForAnotherProcess) {
     return status;
   };
   ASSERT_EQ(lock_arduino_folder(held(path("arduino/"))), 0);
+  // A user who may not write the folder cannot open it to hold the lock.
+  expect_private(path("arduino/.pellixkit-install.lock"));
   EXPECT_EQ(other_process_locks(), 1u) << "refused while this process holds the folder";
   unlock_arduino_folder();
   EXPECT_EQ(other_process_locks(), 0u) << "free once this process let go";
-  EXPECT_EQ(read_file("arduino/lib/pellixkit-install.lock"), "<missing>");
+  EXPECT_EQ(read_file("arduino/.pellixkit-install.lock"), "<missing>") << "removed when let go";
+  // One left by a run that died holding it is taken, and removed in turn.
+  write_file("arduino/.pellixkit-install.lock", "");
+  EXPECT_EQ(other_process_locks(), 0u) << "a leftover lock file is reused";
+  EXPECT_EQ(read_file("arduino/.pellixkit-install.lock"), "<missing>");
 }
 
-// A mutex of the lock's name made first by someone else, under a security
-// descriptor that shuts this process out, is a refusal with its message:
-// never a run without the lock.
-TEST_F(WindowsLayerTest, LockMadeFirstUnderAnotherDescriptorIsRefused) {
+// A lock file that someone else made and holds open, sharing nothing, or a
+// folder at its name, is a refusal with a message naming it: never a run
+// without the lock. (A file made under an access list that shuts this
+// process out is opened all the same by Wine run as root.)
+TEST_F(WindowsLayerTest, LockFileMadeFirstBySomeoneElseIsRefused) {
   make_dirs(path("arduino/lib"));
-  std::string root = path("arduino/");
-  char name[64];
-  ASSERT_EQ(folder_lock_name(held(root), name), 0);
-  PSECURITY_DESCRIPTOR denying = NULL;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
-      "D:(D;;GA;;;WD)", SDDL_REVISION_1, &denying, NULL));
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, denying, FALSE};
-  HANDLE squatted = CreateMutexA(&attributes, FALSE, name);
-  ASSERT_NE(squatted, (HANDLE)NULL);
-  EXPECT_EQ(lock_arduino_folder(held(root)), -1);
-  std::string refusal = "The install lock of \"" + root + "\" could not be taken";
-  EXPECT_EQ(std::string(get_last_error()).compare(0, refusal.size(), refusal), 0)
-      << get_last_error();
-  CloseHandle(squatted);
-  LocalFree(denying);
-  EXPECT_EQ(lock_arduino_folder(held(root)), 0) << "free once the other mutex is gone";
-  unlock_arduino_folder();
+  const std::string root = path("arduino/");
+  const std::string lock_file = root + ".pellixkit-install.lock";
+  const std::string taken = "The install lock of \"" + root + "\" could not be taken: ";
+  const struct {
+    const char *what;
+    bool folder;
+    std::string refusal;
+  } cases[] = {
+      {"a file held open", false,
+       taken + "\"" + lock_file +
+           "\" could not be created or opened (Windows error 32).  Nothing was installed."},
+      {"a folder", true,
+       taken + "\".pellixkit-install.lock\" is not a plain file of its own.  Nothing was "
+               "installed."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE made = INVALID_HANDLE_VALUE;
+    if (c.folder) {
+      ASSERT_TRUE(CreateDirectoryA(lock_file.c_str(), NULL));
+    } else {
+      made = CreateFileA(lock_file.c_str(), GENERIC_READ, 0, NULL, CREATE_NEW, 0, NULL);
+      ASSERT_NE(made, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    EXPECT_EQ(lock_arduino_folder(held(root)), -1);
+    EXPECT_EQ(get_last_error(), c.refusal);
+    // Let go by its maker: the next run takes the lock.
+    if (c.folder)
+      EXPECT_TRUE(RemoveDirectoryA(lock_file.c_str()) != 0);
+    else
+      CloseHandle(made);
+    EXPECT_EQ(lock_arduino_folder(held(root)), 0) << get_last_error();
+    unlock_arduino_folder();
+  }
 }
 
 // While a run holds the Arduino folder and the folders it entered below it,

@@ -4,7 +4,8 @@
 # finds the folder intact (0), and a changed file different (7); a folder
 # that is no Arduino folder gives 2. boards.txt as a hard link to a file
 # outside stops the install there (4), naming it, and the outside file
-# keeps its bytes. (Wine shows a symbolic link of the Unix folder as the
+# keeps its bytes. A folder at the install lock's name refuses the run (6)
+# with nothing written. (Wine shows a symbolic link of the Unix folder as the
 # folder or file it leads to, with no reparse point, and makes none
 # itself: the links that the Linux tests plant cannot be shown to the
 # program here.)
@@ -61,4 +62,19 @@ grep -qF '"hardware/pellix/avr/boards.txt" has more than one hard link.  The ins
   "$WORK/out" || fail "the hard-linked boards.txt is not named: $(tail -n 5 "$WORK/out")"
 [ "$(cat "$WORK/outside-boards.txt")" = "outside boards" ] || fail "the outside boards.txt changed"
 [ ! -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the hard-linked boards.txt: the version marker was written"
+
+# Someone who may write the folder made a folder at the lock file's name:
+# the run cannot take the lock, so it refuses (6), naming the file, and
+# writes nothing.
+rm -rf "$ARDUINO"
+python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
+  fail "make_sample_arduino 1.6.7 failed"
+mkdir "$ARDUINO/.pellixkit-install.lock"
+# folder_state: every entry of the sample Arduino, and each file's sum
+folder_state() { (cd "$ARDUINO" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
+folder_state >"$WORK/before"
+run 6 --dir="$WINDOWS_DIR" --no-driver
+grep -qF 'The install lock of "C:/Pellixkit CLI Arduino/" could not be taken: ".pellixkit-install.lock" is not a plain file of its own.  Nothing was installed.' \
+  "$WORK/out" || fail "the squatted lock is not named: $(tail -n 5 "$WORK/out")"
+folder_state | cmp -s - "$WORK/before" || fail "the run refused the lock but changed the folder"
 finish Wine command-line install
