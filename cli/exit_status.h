@@ -10,7 +10,7 @@ enum ExitStatus {
   EXIT_NEWER = 3,        // a newer Pellixkit is installed there
   EXIT_STOPPED = 4,      // the install stopped at an entry
   EXIT_NO_DRIVER = 5,    // the files are installed but the driver was not
-  EXIT_FOLDER_BUSY = 6,  // another installation into that folder is running
+  EXIT_FOLDER_BUSY = 6,  // another installation into that folder is running, or no lock
   EXIT_NOT_INTACT = 7,   // --verify: something is missing or different
   EXIT_STATUS_COUNT = 8, // the number of statuses
 };
