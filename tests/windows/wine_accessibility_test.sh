@@ -7,7 +7,8 @@
 # test expects, without Bounce.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash wine_accessibility_test.sh ARCH INSTALLER CLIENT GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+#   ARCH: x64, the Wine of tests/windows/wine.sh (the 64-bit one only: see
+#   its CMakeLists.txt)
 set -u
 ARCH=$1
 INSTALLER=$2
@@ -19,7 +20,6 @@ TREE=$SRC/payload/demo
 PREFIX=$BUILD/wine/prefix
 SCRIPTS=$SRC/tests/scripts
 WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
 WORK=$(mktemp -d "$BUILD/wine-accessibility.XXXXXX")
 INSTALLER_PID=
 trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
@@ -33,7 +33,6 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
   exit 1
 }
 PROGRAM_FILES='Program Files (x86)'
-[ "$ARCH" = x64 ] || PROGRAM_FILES='Program Files'
 ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
 rm -rf "$ARDUINO"
 python3 "$SRC/tools/make_sample_arduino.py" --real-size-jars "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {
