@@ -9,6 +9,7 @@
 #                                    starts it with that HOME; sets
 #                                    INSTALLER_PID and WINDOW; waits
 #                                    START_SECONDS (default 10) for the window
+#                                    (RESTART_SERVER: see start_installer)
 #   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
 #   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
@@ -66,6 +67,12 @@ make_sample_home() {
 
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come
 # and go, and the installer then exits at once: such a start is retried.
+# Under Wine the refused connection can be that of the server's desktop
+# process, or that process can die under qemu: no window of that server's
+# programs is mapped again until the server ends. Where the caller sets
+# RESTART_SERVER (the command that ends its Wine server), an installer still
+# without a window after START_SECONDS is ended with its server, and started
+# again.
 start_installer() {
   local attempt i
   for attempt in 1 2 3; do
@@ -77,8 +84,13 @@ start_installer() {
       kill -0 "$INSTALLER_PID" 2>/dev/null || break
       sleep 0.02
     done
-    # Still running without a window: not a refused connection.
-    kill -0 "$INSTALLER_PID" 2>/dev/null && return 1
+    if kill -0 "$INSTALLER_PID" 2>/dev/null; then
+      # Still running without a window: not a refused connection.
+      [ -n "${RESTART_SERVER+set}" ] || return 1
+      echo "note: no window after ${START_SECONDS:-10} s; the Wine server is ended and the start retried"
+      kill "$INSTALLER_PID" 2>/dev/null
+      "${RESTART_SERVER[@]}" >/dev/null 2>&1 || true
+    fi
     wait "$INSTALLER_PID" 2>/dev/null || true
   done
   return 1

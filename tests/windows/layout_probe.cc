@@ -132,7 +132,7 @@ int main(int argc, char **argv) {
   draw_now(state.main_window);
   check_group("failure", (Fl_Group *)state.wizard->child(4));
 
-  RECT client;
+  RECT client = {0, 0, 0, 0}; // as it stays when the window has none
   GetClientRect(fl_xid(state.main_window), &client);
   printf("window: %ldx%ld pixels, scale %.2f\n", client.right - client.left,
          client.bottom - client.top, Fl::screen_scale(state.main_window->screen_num()));

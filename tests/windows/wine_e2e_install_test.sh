@@ -41,6 +41,7 @@ ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
 
 # Wine starts slower than the Linux program.
 START_SECONDS=60
+RESTART_SERVER=("${WINE[@]}" wineserver -k)
 DRIVER_SECONDS=2
 [ "$ARCH" = x64 ] || DRIVER_SECONDS=60
 

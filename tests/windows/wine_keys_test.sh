@@ -31,6 +31,7 @@ ARDUINO=$PROFILE/Downloads/arduino-1.6.7
 DRIVER_COPY=$USER_PREFIX/drive_c/windows/inf/cdcacm.inf
 # Wine starts slower than the Linux program.
 START_SECONDS=60
+RESTART_SERVER=("${USER_WINE[@]}" wineserver -k)
 
 # fresh_sample [OPTION]: a new sample made with the sample tool's option.
 fresh_sample() {

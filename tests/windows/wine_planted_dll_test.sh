@@ -107,6 +107,7 @@ python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null 
 
 # The wizard: the driver installed at the click, then on to the copy page.
 START_SECONDS=60
+RESTART_SERVER=("${WINE[@]}" wineserver -k)
 if start_installer "$HOME" "${WINE[@]}" "$DOWNLOADS/pellixkit-installer.exe"; then
   wait_usable next 60 || fail "\"Next\" on the welcome page never became usable"
   click next

@@ -22,6 +22,7 @@ trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
 . "$SRC/tests/scripts/installer_gui.sh"
 . "$SRC/tests/scripts/checks.sh"
 START_SECONDS=60
+RESTART_SERVER=("${WINE[@]}" wineserver -k)
 
 "${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
   echo "FAIL: no Wine prefix"
