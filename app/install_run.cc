@@ -6,6 +6,8 @@
 
 #include "app/install_run.h"
 
+#include <inttypes.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <FL/Fl.H>
@@ -23,6 +25,7 @@
 #include "install/install_steps.h"
 #include "install/last_error.h"
 #include "install/version_marker.h"
+#include "install/write_paths.h"
 #include "payload/payload.h"
 
 static const double FINISH_DELAY = 0.0001;
@@ -38,6 +41,40 @@ static void show_progress(int handled) {
   state.copy_progress->redraw();
 }
 
+// Lets the window repaint while the run waits for a file another program holds.
+static void repaint_while_waiting(void) {
+  Fl::check();
+}
+
+// Ends a run that has written nothing: the folder is let go, the reason is
+// shown in place of the file name, and the buttons are usable again.
+static void refuse_install(void) {
+  unlock_arduino_folder();
+  release_arduino_folder(&install_folder);
+  state.copy_file_box->copy_label(get_last_error());
+  state.copy_file_box->redraw();
+  state.copy_status_box->label("Click Install to begin");
+  state.install_button->activate();
+  state.copy_back_button->activate();
+  state.copy_cancel_button->activate();
+  show_progress(0);
+}
+
+void show_install_space(void) {
+  static char text[160];
+  held_folder folder = {-1, ""};
+  text[0] = '\0';
+  if (hold_arduino_folder(state.arduino_dir, checked_identity_for(state.arduino_dir), &folder) ==
+          0 &&
+      measure_install_space(&folder) == 0)
+    snprintf(text, sizeof text,
+             "Pellixkit needs about %" PRIu64 " MB on this disk; %" PRIu64 " MB are free.",
+             (state.install_needed + (1 << 20) - 1) >> 20, state.install_available >> 20);
+  release_arduino_folder(&folder);
+  state.copy_file_box->label(text);
+  state.copy_file_box->redraw();
+}
+
 void on_install(Fl_Widget *, void *) {
   // Refused while another installation runs in the folder, or when the
   // folder checked on the folder page was moved or replaced since: the
@@ -45,11 +82,10 @@ void on_install(Fl_Widget *, void *) {
   const folder_identity *checked = checked_identity_for(state.arduino_dir);
   if (hold_arduino_folder(state.arduino_dir, checked, &install_folder) != 0 ||
       lock_arduino_folder(&install_folder) != 0) {
-    release_arduino_folder(&install_folder);
-    state.copy_file_box->copy_label(get_last_error());
-    state.copy_file_box->redraw();
+    refuse_install();
     return;
   }
+  state.while_waiting = repaint_while_waiting;
   state.copy_file_box->label("");
   state.install_button->deactivate();
   state.copy_back_button->deactivate();
@@ -74,7 +110,11 @@ void install_step(void *) {
   if (result == 0)
     return; // the next slice runs once the window has handled its events and redrawn
   Fl::remove_idle(install_step);
-  if (result < 0)
+  // Room or a held file the user can see to, then click Install again; a
+  // place out of reach is a failure as an entry's is.
+  if (result < 0 && (state.refusal == REFUSAL_NO_SPACE || state.refusal == REFUSAL_IN_USE))
+    refuse_install();
+  else if (result < 0)
     Fl::add_timeout(FAILURE_DELAY, install_failed);
   else
     Fl::add_timeout(FINISH_DELAY, install_finish);

@@ -10,9 +10,18 @@ class Fl_Widget;
 // folder, shows why in place of the file name and leaves the buttons usable.
 void on_install(Fl_Widget *, void *);
 
+// Shows, where the file names go during the run, the room an install into
+// arduino_dir needs on its disk and the room free there (nothing when the
+// folder cannot be held or its disk does not tell).
+void show_install_space(void);
+
 // Idle callback while the run lasts: installs entries from install_index on
 // for a short slice of time and shows the last one and the progress; once
-// the run ends, arms the finish or, after a failure, install_failed. Between
+// the run ends, arms the finish or, after a failure, install_failed. A run
+// refused before its first write for too little room or a file another
+// program holds shows why as on_install's refusals do and
+// leaves the buttons usable, so the user can mend it and click Install
+// again. Between
 // two slices the window handles its events and redraws, and no timer is
 // waited for: on Windows a timer waits at least 10 ms, which would leave
 // the run idle half of its time.

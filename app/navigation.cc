@@ -13,13 +13,17 @@
 #include <FL/Fl_Wizard.H>
 
 #include "app/help_window.h"
+#include "app/install_run.h"
 #include "core/installer_state.h"
 #include "driver/driver_page.h"
 
 void on_next(Fl_Widget *, void *) {
   if (state.wizard->value() == (Fl_Widget *)state.welcome_page)
     Fl::add_timeout(DRIVER_CHECK_DELAY, check_driver_page);
+  int to_copy_page = state.wizard->value() == (Fl_Widget *)state.libraries_page;
   state.wizard->next();
+  if (to_copy_page)
+    show_install_space();
   focus_page();
 }
 

@@ -7,10 +7,12 @@ static const char *const meanings[EXIT_STATUS_COUNT] = {
     "bad usage",
     "the folder is not a supported Arduino folder",
     "a newer Pellixkit is installed there",
-    "the install stopped at an entry",
+    "the install stopped at an entry, or was refused before the first write",
     "the files are installed but the driver was not (not an administrator, or the system refused)",
     "another installation into that folder is running",
     "--verify: something is missing or different (listed)",
+    "the disk that holds the folder has too little free space (nothing was written)",
+    "a file the install changes is in use by another program (nothing was written)",
 };
 
 const char *exit_status_meaning(int status) {

@@ -5,6 +5,7 @@
 // the library choice, the install run (the version marker last), then the
 // driver. The exit status tells scripts what happened (cli/exit_status.h).
 
+#include <inttypes.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -94,9 +95,19 @@ static int verify_folder_choice(const char *dir) {
   return newer ? EXIT_NEWER : EXIT_NOT_ARDUINO;
 }
 
+// The exit status of each refusal before the first write; 0 where the run
+// is reported as stopped at its entry.
+static const int REFUSAL_STATUS[] = {
+    0,             // REFUSAL_NONE: an entry failed
+    0,             // REFUSAL_UNREACHABLE: at entry 0, naming the place
+    EXIT_NO_SPACE, // REFUSAL_NO_SPACE
+    EXIT_IN_USE,   // REFUSAL_IN_USE
+};
+
 // Installs every entry into the held folder `root` through the engine's
 // install loop, with progress.
-// @returns 0 if every entry was installed, else EXIT_STOPPED
+// @returns 0 if every entry was installed, else the exit status of the
+// refusal or failure
 static int run_install(const held_folder *root) {
   state.install_watcher = &log_watcher;
   state.install_index = 0;
@@ -109,6 +120,13 @@ static int run_install(const held_folder *root) {
   }
   progress_end();
   state.install_watcher = NULL;
+  if (state.refusal == REFUSAL_NONE || state.refusal == REFUSAL_NO_SPACE)
+    log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
+  if (REFUSAL_STATUS[state.refusal] != 0) {
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+    log_event_lines("error", get_last_error());
+    return REFUSAL_STATUS[state.refusal];
+  }
   if (result > 0) {
     fprintf(stderr, "Installed %d entries into \"%s\".\n", payload.count, state.arduino_dir);
     return 0;
@@ -125,8 +143,14 @@ static int run_install(const held_folder *root) {
 // Checks the folder against what an install would put there.
 // @returns 0 if intact, EXIT_NOT_INTACT if not
 static int run_verify(void) {
+  state.install_available = UINT64_MAX;
   int problems = verify_folder(state.arduino_dir, stdout);
   fflush(stdout);
+  if (problems >= 0 && state.install_available != UINT64_MAX)
+    fprintf(stderr,
+            "An install into \"%s\" needs %" PRIu64 " bytes on its disk at most; %" PRIu64
+            " bytes are free.\n",
+            state.arduino_dir, state.install_needed, state.install_available);
   if (problems < 0) {
     // The routing itself refused an entry, so the folder cannot hold it.
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
@@ -149,6 +173,7 @@ int main(int argc, char **argv) {
   signal(SIGXFSZ, SIG_IGN);
 #endif
   console_start();
+  state.again_advice = "run pellixkit-install again";
   payload_fixup();
   create_detection_log();
   build_cli_library_list();

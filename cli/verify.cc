@@ -2,6 +2,7 @@
 
 #include "cli/verify.h"
 
+#include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -16,6 +17,7 @@
 #include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/install_steps.h"
+#include "install/write_paths.h"
 
 enum { READ_CHUNK = 65536 };
 
@@ -154,6 +156,8 @@ int verify_folder(const char *root, FILE *out) {
   int result = hold_arduino_folder(root, NULL, &held);
   while (result == 0 && (result = install_steps(&held, 1.0)) == 0)
     ;
+  if (result > 0 && measure_install_space(&held) == 0)
+    log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
   release_arduino_folder(&held);
   state.install_watcher = watcher;
   if (result < 0)

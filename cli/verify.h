@@ -11,6 +11,8 @@
 // a file it would delete must be absent. Writes one line per problem to
 // `out` and to the log: "missing" or "different" with the path (a jar's
 // path and the member's name for members), or "obsolete" with the path.
+// Works out the room an install would need and has (measure_install_space),
+// logged as "space" with both figures in bytes.
 // @returns the number of problems, or -1 if the routing failed (reason in
 // last_error)
 int verify_folder(const char *root, FILE *out);

@@ -35,6 +35,14 @@ struct folder_identity {
   uint64_t file;   // the inode, or the file ID
 };
 
+// Why an install run was refused before its first write.
+enum install_refusal {
+  REFUSAL_NONE,        // it was not
+  REFUSAL_UNREACHABLE, // a place it writes under cannot be reached (a link, a FIFO, ...)
+  REFUSAL_NO_SPACE,    // the folder's volume has too little free space
+  REFUSAL_IN_USE,      // another program holds a file it changes
+};
+
 enum {
   PATH_BUFFER_SIZE = 260,      // full paths: at most 259 characters and the terminator
   LAST_ERROR_SIZE = 512,       // last_error: at most 511 characters
@@ -87,6 +95,11 @@ struct InstallerState {
   // Install run.
   int install_index;                     // the entry the next install step handles
   const InstallWatcher *install_watcher; // told of every change an install makes, or null
+  void (*while_waiting)(void);           // run while a held file is waited for, or null
+  const char *again_advice;   // what a refused user does next, or null: "click Install again"
+  install_refusal refusal;    // why the last run was refused before its first write
+  uint64_t install_needed;    // bytes that run could add on the folder's volume, at most
+  uint64_t install_available; // bytes the user could still use there
 
   // Jar members of the install run put into their jar but not yet written.
   struct zip *jar_batch;             // the jar they go into, open; null when none

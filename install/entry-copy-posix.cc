@@ -16,6 +16,7 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include "core/system_error.h"
 #include "payload/payload.h"
 
 enum { MAX_SEGMENTS = 16 };
@@ -93,11 +94,15 @@ entry_copy_result copy_entry_to_file(int index, intptr_t file) {
     ssize_t n = write(out, bytes + done, size - done);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0)
+      keep_system_error();
     if (n <= 0)
       break;
     done += (size_t)n;
   }
   int closed = close(out) == 0;
+  if (!closed && done == size)
+    keep_system_error();
   if (done < size)
     return ENTRY_NOT_WRITTEN;
   return closed ? ENTRY_COPIED : ENTRY_NOT_CLOSED;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "core/system_error.h"
 #include "payload/payload.h"
 
 entry_copy_result copy_entry_to_file(int index, intptr_t opened) {
@@ -12,12 +13,16 @@ entry_copy_result copy_entry_to_file(int index, intptr_t opened) {
   DWORD left = payload.sizes[index];
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(file, bytes, left, &written, NULL) || written == 0)
+    if (!WriteFile(file, bytes, left, &written, NULL) || written == 0) {
+      keep_system_error();
       break;
+    }
     bytes += written;
     left -= written;
   }
   BOOL closed = CloseHandle(file);
+  if (!closed && left == 0)
+    keep_system_error();
   if (left > 0)
     return ENTRY_NOT_WRITTEN;
   return closed ? ENTRY_COPIED : ENTRY_NOT_CLOSED;

@@ -8,6 +8,7 @@
 
 #include "core/installer_state.h"
 #include "core/portable.h"
+#include "core/system_error.h"
 #include "install/entry_copy.h"
 #include "install/folder_below.h"
 #include "install/install_events.h"
@@ -67,6 +68,7 @@ static below_file open_entry_file(const held_folder *root, const char *folder, c
     return opened;
   // The folder held open may have gone since it was made: walking from
   // the held root makes it again or names what stands in its way.
+  take_system_error();
   leave_folder(SLOT_WRITES);
   if (make_dir_within(folder, root) != 0)
     return BELOW_FILE_ABSENT;
@@ -99,7 +101,7 @@ int write_entry(const held_folder *root, const char *subdir, const char *rel, in
   }
   entry_copy_result copied = copy_entry_to_file(index, file);
   if (copied != ENTRY_COPIED) {
-    set_error("%s \"%s%s\".", COPY_FAILURES[copied], subdir, rel);
+    set_error("%s \"%s%s\".%s", COPY_FAILURES[copied], subdir, rel, take_system_error());
     return -1;
   }
   install_change_made(INSTALL_WRITE_FILE, root->name, subdir, rel, index);

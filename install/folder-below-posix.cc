@@ -21,10 +21,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/installer_state.h"
+#include "core/system_error.h"
 #include "install/last_error.h"
 
 // How a folder below the root is opened: only for looking into, and never
@@ -107,7 +109,8 @@ static int open_one(int dir, const char *name, int create, const char *path, con
     if (!create)
       return -2;
     if (mkdirat(dir, name, 0777) != 0 && errno != EEXIST) {
-      set_error("Unable to create directory \"%s\".", path);
+      keep_system_error();
+      set_error("Unable to create directory \"%s\".%s", path, take_system_error());
       return -1;
     }
     fd = openat(dir, name, FOLDER_FLAGS);
@@ -225,8 +228,21 @@ static below_file file_kind_at(int dir, const char *name) {
   return kind_of(&info);
 }
 
-below_file file_kind_below(const char *name) {
-  return file_kind_at(slots[SLOT_WRITES].fd, name);
+below_file file_kind_below(const char *name, uint64_t *size, int) {
+  struct stat info;
+  if (fstatat(slots[SLOT_WRITES].fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
+  *size = (uint64_t)info.st_size;
+  return kind_of(&info);
+}
+
+int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit) {
+  struct statvfs volume;
+  if (root->handle < 0 || fstatvfs((int)root->handle, &volume) != 0)
+    return -1;
+  *unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+  *available = (uint64_t)volume.f_bavail * *unit;
+  return 0;
 }
 
 // @returns `kind`, with a file of other names counted as a plain one when `shared_ok`
@@ -246,10 +262,12 @@ static below_file open_plain_file(int dir, const char *name, int flags, int shar
   if (kind != BELOW_FILE_OK)
     return kind;
   *fd = openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (*fd < 0)
+  if (*fd < 0) {
+    keep_system_error();
     return errno == ELOOP   ? BELOW_FILE_LINK
            : errno == ENXIO ? BELOW_FILE_SPECIAL
                             : BELOW_FILE_FAILED;
+  }
   kind = accept_shared(opened_file_kind(*fd, info), shared_ok);
   if (kind != BELOW_FILE_OK)
     close(*fd);
@@ -261,13 +279,16 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
   // A new file needs no look: nothing else can have it yet.
   int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno != EEXIST)
+    if (errno != EEXIST) {
+      keep_system_error();
       return BELOW_FILE_FAILED;
+    }
     struct stat info;
     below_file kind = open_plain_file(dir, name, O_WRONLY, 0, &fd, &info);
     if (kind != BELOW_FILE_OK)
       return kind == BELOW_FILE_ABSENT ? BELOW_FILE_FAILED : kind;
     if (ftruncate(fd, 0) != 0) {
+      keep_system_error();
       close(fd);
       return BELOW_FILE_FAILED;
     }

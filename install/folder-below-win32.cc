@@ -23,7 +23,9 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include "core/system_error.h"
 #include "install/last_error.h"
+#include "install/passing_lock.h"
 
 enum { MAX_HELD_FOLDERS = 64 }; // the folders below the root: 259 characters hold fewer
 
@@ -102,12 +104,15 @@ typedef NTSTATUS(NTAPI *NtCreateFileFunction)(PHANDLE, ACCESS_MASK, POBJECT_ATTR
 typedef NTSTATUS(NTAPI *NtSetInformationFileFunction)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
                                                       FILE_INFORMATION_CLASS);
 typedef ULONG(NTAPI *RtlNtStatusToDosErrorFunction)(NTSTATUS);
+typedef NTSTATUS(NTAPI *NtQueryVolumeInformationFileFunction)(HANDLE, PIO_STATUS_BLOCK, PVOID,
+                                                              ULONG, ULONG);
 
 // The ntdll functions that reach names relative to a folder's handle.
 struct ntdll_functions {
-  NtCreateFileFunction create_file;              // opens a name in a folder
-  NtSetInformationFileFunction set_information;  // renames a file within a folder
-  RtlNtStatusToDosErrorFunction status_to_error; // the Win32 error code of a status
+  NtCreateFileFunction create_file;                  // opens a name in a folder
+  NtSetInformationFileFunction set_information;      // renames a file within a folder
+  RtlNtStatusToDosErrorFunction status_to_error;     // the Win32 error code of a status
+  NtQueryVolumeInformationFileFunction query_volume; // asks the volume of an open file
 };
 
 // ntdll is in every process, so its functions are taken from the copy
@@ -123,8 +128,12 @@ static const ntdll_functions *ntdll(void) {
         module, "NtSetInformationFile");
     found.status_to_error = (RtlNtStatusToDosErrorFunction)(void (*)(void))GetProcAddress(
         module, "RtlNtStatusToDosError");
+    found.query_volume = (NtQueryVolumeInformationFileFunction)(void (*)(void))GetProcAddress(
+        module, "NtQueryVolumeInformationFile");
   }
-  return found.create_file && found.set_information && found.status_to_error ? &found : NULL;
+  return found.create_file && found.set_information && found.status_to_error && found.query_volume
+             ? &found
+             : NULL;
 }
 
 // NtCreateFile's answer for a name whose file is being deleted, which
@@ -186,7 +195,8 @@ static HANDLE open_one(HANDLE parent, const folder_step *step, int create) {
         folder =
             open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
       if (folder == INVALID_HANDLE_VALUE) {
-        set_error("Unable to create directory \"%s\".", step->path);
+        keep_system_error();
+        set_error("Unable to create directory \"%s\".%s", step->path, take_system_error());
         return INVALID_HANDLE_VALUE;
       }
     }
@@ -306,6 +316,43 @@ static HANDLE open_file(below_slot slot, const char *name, DWORD access, DWORD s
                     NULL, created);
 }
 
+// open_file, tried again while another program's passing hold refuses it.
+static HANDLE open_file_waiting(below_slot slot, const char *name, DWORD access, DWORD sharing,
+                                ULONG disposition, int *created) {
+  DWORD waited = 0;
+  HANDLE handle;
+  while ((handle = open_file(slot, name, access, sharing, disposition, created)) ==
+             INVALID_HANDLE_VALUE &&
+         is_passing_lock(GetLastError()) && wait_to_retry(&waited))
+    ;
+  return handle;
+}
+
+// Takes the read-only attribute off the plain file `name` of the folder
+// entered in `slot`, as installers do before they replace or delete a file.
+// @returns 1 if it had the attribute and no longer has it, else 0
+static int make_writable(below_slot slot, const char *name) {
+  HANDLE handle =
+      open_file_waiting(slot, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+  if (handle == INVALID_HANDLE_VALUE)
+    return 0;
+  FILE_BASIC_INFO basic;
+  int cleared = handle_kind(handle, 0) == BELOW_FILE_OK &&
+                GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+                (basic.FileAttributes & FILE_ATTRIBUTE_READONLY);
+  if (cleared) {
+    // Times of 0 are left as they are; no attribute left is written as NORMAL.
+    FILE_BASIC_INFO changed = {};
+    changed.FileAttributes = basic.FileAttributes & ~(DWORD)FILE_ATTRIBUTE_READONLY;
+    if (changed.FileAttributes == 0)
+      changed.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    cleared = SetFileInformationByHandle(handle, FileBasicInfo, &changed, sizeof changed) != 0;
+  }
+  CloseHandle(handle);
+  return cleared;
+}
+
 int open_file_in_root(const held_folder *root, const char *name, void *security, below_file *kind,
                       intptr_t *file) {
   if (root->handle == -1) {
@@ -335,15 +382,23 @@ static below_file failed_open_kind(DWORD error) {
 
 below_file open_file_for_writing(const char *name, intptr_t *file) {
   int created = 0;
-  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ, FILE_OPEN_IF, &created);
-  if (handle == INVALID_HANDLE_VALUE)
+  HANDLE handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ, FILE_OPEN_IF, &created);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
+      make_writable(SLOT_WRITES, name))
+    handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ, FILE_OPEN_IF, &created);
+  if (handle == INVALID_HANDLE_VALUE) {
+    keep_system_error();
     return BELOW_FILE_FAILED;
+  }
   if (!created) {
     // Emptied only once known to be a plain file with no other names.
     below_file kind = handle_kind(handle, 0);
-    if (kind == BELOW_FILE_OK && !SetEndOfFile(handle))
+    if (kind == BELOW_FILE_OK && !SetEndOfFile(handle)) {
+      keep_system_error();
       kind = BELOW_FILE_FAILED;
+    }
     if (kind != BELOW_FILE_OK) {
       CloseHandle(handle);
       return kind;
@@ -353,16 +408,25 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
   return BELOW_FILE_OK;
 }
 
+// Marks the open file `handle` for deletion; a read-only file (`name` in
+// `slot`) loses the attribute first.
+// @returns 1 if it goes when its last handle closes, else 0
+static int delete_on_close(HANDLE handle, below_slot slot, const char *name) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+    return 1;
+  return GetLastError() == ERROR_ACCESS_DENIED && make_writable(slot, name) &&
+         SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 below_file delete_file_below(const char *name) {
   HANDLE handle =
-      open_file(SLOT_WRITES, name, DELETE | FILE_READ_ATTRIBUTES,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+      open_file_waiting(SLOT_WRITES, name, DELETE | FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (kind == BELOW_FILE_OK &&
-      !SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+  if (kind == BELOW_FILE_OK && !delete_on_close(handle, SLOT_WRITES, name))
     kind = BELOW_FILE_FAILED;
   CloseHandle(handle);
   return kind;
@@ -383,19 +447,58 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
   return kind;
 }
 
-below_file file_kind_below(const char *name) {
-  HANDLE handle =
-      open_file(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
-                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+below_file file_kind_below(const char *name, uint64_t *size, int wait) {
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const DWORD access = DELETE | FILE_READ_ATTRIBUTES;
+  HANDLE handle = wait ? open_file_waiting(SLOT_WRITES, name, access, sharing, FILE_OPEN, NULL)
+                       : open_file(SLOT_WRITES, name, access, sharing, FILE_OPEN, NULL);
+  DWORD error = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (is_passing_lock(error))
+    return BELOW_FILE_IN_USE;
+  // Without the right to delete it, the file is still looked at: the
+  // run's own open then says what it cannot do.
+  if (error == ERROR_ACCESS_DENIED)
+    handle = open_file(SLOT_WRITES, name, FILE_READ_ATTRIBUTES, sharing, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
+  FILE_STANDARD_INFO standard;
+  if (kind == BELOW_FILE_OK &&
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    kind = BELOW_FILE_FAILED;
+  if (kind == BELOW_FILE_OK)
+    *size = (uint64_t)standard.EndOfFile.QuadPart;
   CloseHandle(handle);
   return kind;
 }
 
+// FILE_FS_FULL_SIZE_INFORMATION, which winternl.h leaves out.
+struct volume_full_size {
+  LARGE_INTEGER total_units;            // allocation units of the volume
+  LARGE_INTEGER caller_available_units; // free units the caller may use (quotas counted)
+  LARGE_INTEGER actual_available_units; // free units in all
+  ULONG sectors_per_unit;               // sectors in an allocation unit
+  ULONG bytes_per_sector;               // bytes in a sector
+};
+static const ULONG FILE_FS_FULL_SIZE_INFORMATION_CLASS = 7;
+
+int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit) {
+  // Asked through the held handle, not by the folder's path, so it is the
+  // volume of the folder installed into.
+  const ntdll_functions *nt = ntdll();
+  volume_full_size size;
+  IO_STATUS_BLOCK io;
+  if (!nt || root->handle == -1 ||
+      nt->query_volume((HANDLE)root->handle, &io, &size, sizeof size,
+                       FILE_FS_FULL_SIZE_INFORMATION_CLASS) < 0)
+    return -1;
+  *unit = (uint64_t)size.sectors_per_unit * size.bytes_per_sector;
+  *available = (uint64_t)size.caller_available_units.QuadPart * *unit;
+  return 0;
+}
+
 below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
-  HANDLE handle = open_file(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
+  HANDLE handle = open_file_waiting(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -428,7 +531,7 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
 // Renames the open file `file` to `name` in the open folder `dir`,
 // replacing a file of that name. NtSetInformationFile takes the name as
 // relative to `dir`; kernel32's rename would make it a path first.
-// @returns 1 if renamed, else 0
+// @returns 1 if renamed, else 0 (the system's error code in GetLastError)
 static int rename_within(HANDLE file, HANDLE dir, const char *name) {
   const ntdll_functions *nt = ntdll();
   wchar_t wide[PATH_BUFFER_SIZE];
@@ -445,9 +548,29 @@ static int rename_within(HANDLE file, HANDLE dir, const char *name) {
   info->FileNameLength = name_bytes;
   memcpy(info->FileName, wide, name_bytes);
   IO_STATUS_BLOCK io;
-  int renamed = nt->set_information(file, &io, info, size, FileRenameInformation) >= 0;
+  NTSTATUS status = nt->set_information(file, &io, info, size, FileRenameInformation);
   free(info);
-  return renamed;
+  if (status < 0)
+    SetLastError(nt->status_to_error(status));
+  return status >= 0;
+}
+
+// Renames the new jar `file` over `name` in `dir` (the folder entered in
+// SLOT_JAR). A jar that another program holds for a moment is waited for;
+// a read-only one loses the attribute first (the new jar gets the old
+// one's attributes afterwards). Windows refuses to replace a held file
+// with a sharing violation or as access denied.
+// @returns 1 if renamed, else 0
+static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
+  DWORD waited = 0;
+  while (!rename_within(file, dir, name)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && make_writable(SLOT_JAR, name))
+      continue;
+    if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) || !wait_to_retry(&waited))
+      return 0;
+  }
+  return 1;
 }
 
 int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
@@ -472,7 +595,7 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
       WriteFile(handle, data, (DWORD)size, &done, NULL) && done == size && FlushFileBuffers(handle);
   // The rename replaces the jar's own name in the held folder, through the
   // new file's handle, which keeps it afterwards for the attributes.
-  if (written && rename_within(handle, dir, name)) {
+  if (written && rename_over_jar(handle, dir, name)) {
     if (mode) {
       FILE_BASIC_INFO basic = {};
       basic.FileAttributes = mode;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/system_error.h"
 #include "install/last_error.h"
 
 int next_folder_step(const char *path, size_t *done, size_t root_len, folder_step *step) {
@@ -62,7 +63,7 @@ int refuse_found(below_file kind, const char *rel, const char *otherwise) {
   case BELOW_FILE_SPECIAL:
     return refuse_special(rel);
   default:
-    set_error("%s \"%s\".", otherwise, rel);
+    set_error("%s \"%s\".%s", otherwise, rel, take_system_error());
     return -1;
   }
 }

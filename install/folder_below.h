@@ -37,6 +37,7 @@ enum below_file {
   BELOW_FILE_LINK,    // a link: left alone
   BELOW_FILE_SHARED,  // a file with other hard links: left alone
   BELOW_FILE_SPECIAL, // a FIFO, device or socket: left alone
+  BELOW_FILE_IN_USE,  // Windows: held by another program that lets nobody replace or delete it
   BELOW_FILE_FAILED,  // something else, or the system refused
 };
 
@@ -102,10 +103,21 @@ below_file delete_file_below(const char *name);
 // @returns BELOW_FILE_OK if read, else what was found instead
 below_file read_file_below(const char *name, char *buffer, size_t size);
 
-// @returns what is at `name` in the folder entered in SLOT_WRITES, not
-// following a link: BELOW_FILE_OK for a plain file with one name,
-// BELOW_FILE_FAILED for a folder or when it cannot be looked at
-below_file file_kind_below(const char *name);
+// Looks at `name` in the folder entered in SLOT_WRITES, not following a
+// link, as a run that replaces or deletes it would open it: on Windows
+// with delete access and full sharing, which a program holding the file
+// without delete sharing refuses. When `wait`, such a hold is waited for
+// about 10 seconds, as a passing one ends.
+// @returns BELOW_FILE_OK for a plain file with one name, with its size in
+// *size; BELOW_FILE_IN_USE when another program holds it so; else what is
+// there (BELOW_FILE_FAILED for a folder or when it cannot be looked at)
+below_file file_kind_below(const char *name, uint64_t *size, int wait);
+
+// Asks the volume of the held folder `root` for its free space.
+// @returns 0 with the bytes the user may still use there in *available
+// (quotas and reserved blocks counted) and its allocation unit in *unit;
+// -1 if the system does not tell
+int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit);
 
 // Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
 // without following a link and without waiting, once it is known to be a

@@ -54,6 +54,7 @@ static int run_steps(const held_folder *root, double seconds) {
   const clock::time_point end = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   if (state.install_index == 0) {
+    state.refusal = REFUSAL_NONE;
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;

@@ -13,7 +13,9 @@ struct held_folder;
 // folder the release check accepted) from before the first entry until after the run: every write
 // of the run goes through that handle, and the folders below it that the
 // run opened are let go when the run ends. A run that writes then checks every place it will write
-// under (check_write_paths): when one is out of reach it fails at entry 0 with nothing written.
+// under, the room it needs and the files other programs hold (check_write_paths): when it refuses,
+// it fails at entry 0 with nothing written, and state.refusal says why (REFUSAL_NONE for a run
+// that failed at an entry).
 //
 // Class entries for the same jar that follow one another (entries passed
 // over in between do not count) are written with one rewrite of the jar

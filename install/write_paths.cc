@@ -1,10 +1,13 @@
-// write_paths.cc -- check every folder and jar an install run will write under, before it starts
+// write_paths.cc -- before a run writes anything: every place it writes under, its room and its
+// files
 //
-// A name the program cannot reach would otherwise stop the run half-way,
-// with part of the files written.
+// A name the program cannot reach, a disk too full or a file another
+// program holds would otherwise stop the run half-way, with part of the
+// files written.
 
 #include "install/write_paths.h"
 
+#include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,6 +18,7 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "install/file_users.h"
 #include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/jar_patch.h"
@@ -23,21 +27,39 @@
 #include "install/routing.h"
 #include "payload/payload.h"
 
+// What a jar rewrite may add per member beyond its bytes: its two headers
+// with their copies of the name, and a data descriptor.
+static const uint64_t MEMBER_OVERHEAD = 256;
+static const uint64_t MEGABYTE = 1024 * 1024;
+
+// A file the run writes into or deletes from a folder.
+struct planned_file {
+  uint64_t size; // the bytes it holds afterwards
+  int written;   // 1 if the run writes it, 0 if it deletes it
+};
+
+// A jar the run puts members into.
+struct planned_jar {
+  uint64_t members; // the bytes it may grow by, headers counted
+};
+
 // Every place the run writes under, below the root: each folder ("" or
-// ending with "/") with the names of the files written into it or deleted
-// from it, and the jars.
-static std::map<std::string, std::set<std::string>> folders;
-static std::set<std::string> jars;
+// ending with "/") with the files written into it or deleted from it, and
+// the jars.
+static std::map<std::string, std::map<std::string, planned_file>> folders;
+static std::map<std::string, planned_jar> jars;
 
 static void note_place(const InstallChange *change) {
   if (change->kind == INSTALL_PUT_MEMBER) {
-    jars.insert(change->folder);
+    planned_jar &jar = jars[change->folder];
+    jar.members += change->size + MEMBER_OVERHEAD + 2 * strlen(change->name);
     return;
   }
   std::string path = std::string(change->folder) + change->name;
   size_t slash = path.rfind('/');
   size_t len = slash == std::string::npos ? 0 : slash + 1;
-  folders[path.substr(0, len)].insert(path.substr(len));
+  folders[path.substr(0, len)][path.substr(len)] = {change->size,
+                                                    change->kind == INSTALL_WRITE_FILE};
 }
 
 static const InstallWatcher place_watcher = {1, note_place};
@@ -55,37 +77,131 @@ static void gather_places(const held_folder *root) {
   state.install_watcher = watcher;
 }
 
+// What a walk over the places finds.
+struct walk_result {
+  int checking;         // 1: refuse what would stop the run and wait for held files
+  uint64_t unit;        // the volume's allocation unit
+  int64_t files;        // what the files written add, less what the files they replace hold
+  uint64_t new_folders; // the folders the run creates
+  uint64_t jar_growth;  // what the jars may grow by
+  uint64_t largest_jar; // the largest jar rewritten, which exists twice for a while
+  std::set<std::string> missing; // folders found missing
+};
+
+// @returns `bytes` rounded up to whole allocation units
+static uint64_t in_units(uint64_t bytes, uint64_t unit) {
+  return (bytes + unit - 1) / unit * unit;
+}
+
 // Adds to last_error that the run has not begun.
 // @returns -1
 static int nothing_installed(void) {
   char message[LAST_ERROR_SIZE];
   snprintf(message, sizeof message, "%s", get_last_error());
   set_error("%s Nothing was installed.", message);
+  state.refusal = REFUSAL_UNREACHABLE;
   return -1;
+}
+
+// @returns what a refused user does next
+static const char *again(void) {
+  return state.again_advice ? state.again_advice : "click Install again";
+}
+
+// Sets last_error to say that another program holds `rel` (below `root`).
+// @returns -1
+static int refuse_in_use(const held_folder *root, const std::string &rel) {
+  char program[128];
+  std::string path = root->name + rel;
+  char named[160] = "";
+  if (file_user_name(path.c_str(), program, sizeof program))
+    snprintf(named, sizeof named, " (%s)", program);
+  set_error("\"%s\" is in use by another program%s. If Arduino is running, close it, then %s.",
+            rel.c_str(), named, again());
+  state.refusal = REFUSAL_IN_USE;
+  return -1;
+}
+
+// Counts the folders of `folder` that are missing, each once: the run creates them.
+static void count_missing(const held_folder *root, const std::string &folder, walk_result *walk) {
+  int parent_missing = 0;
+  for (size_t slash = folder.find('/'); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    std::string part = folder.substr(0, slash + 1);
+    if (walk->missing.count(part)) {
+      parent_missing = 1;
+      continue;
+    }
+    if (parent_missing || enter_folder(SLOT_WRITES, root, part.c_str(), 0) == 1) {
+      walk->missing.insert(part);
+      walk->new_folders++;
+      parent_missing = 1;
+    }
+  }
+}
+
+// Looks at the file `rel` (`name` in the folder entered in SLOT_WRITES) as
+// the run will change it.
+// @returns 0 with its size in *size (0 when absent), -1 if it stops the
+// run (reason in last_error)
+static int look_at_file(const held_folder *root, const std::string &rel, const char *name,
+                        walk_result *walk, uint64_t *size) {
+  *size = 0;
+  below_file kind = file_kind_below(name, size, walk->checking);
+  if (kind == BELOW_FILE_OK || kind == BELOW_FILE_ABSENT || !walk->checking)
+    return 0;
+  if (kind == BELOW_FILE_IN_USE)
+    return refuse_in_use(root, rel);
+  refuse_found(kind, rel.c_str(), "Unable to write file");
+  return nothing_installed();
 }
 
 // Walks to `folder` as the run will, from the held root and following no
 // link, and looks at each of its `files` there: a missing folder is made
 // by the run, but a link, a file with other names, a FIFO, device or
-// socket, or a folder where a file goes would stop it half-way.
+// socket, a folder where a file goes or a file another program holds would
+// stop it half-way.
 // @returns 0 if the run can write there, -1 if not (reason in last_error)
-static int folder_reachable(const held_folder *root, const std::string &folder,
-                            const std::set<std::string> &files) {
+static int walk_folder(const held_folder *root, const std::string &folder,
+                       const std::map<std::string, planned_file> &files, walk_result *walk) {
   int entered = enter_folder(SLOT_WRITES, root, folder.c_str(), 0);
   if (entered < 0)
-    return nothing_installed();
-  for (const std::string &file : files) {
-    below_file kind = entered == 0 ? file_kind_below(file.c_str()) : BELOW_FILE_ABSENT;
-    if (kind != BELOW_FILE_OK && kind != BELOW_FILE_ABSENT) {
-      refuse_found(kind, (folder + file).c_str(), "Unable to write file");
-      return nothing_installed();
-    }
+    return walk->checking ? nothing_installed() : 0;
+  if (entered == 1) {
+    count_missing(root, folder, walk);
+    for (const auto &file : files)
+      if (file.second.written)
+        walk->files += (int64_t)in_units(file.second.size, walk->unit);
+    return 0;
+  }
+  for (const auto &file : files) {
+    uint64_t old_size;
+    if (look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
+      return -1;
+    // A deleted file's room is not counted on: it may go after the writes.
+    if (file.second.written)
+      walk->files +=
+          (int64_t)in_units(file.second.size, walk->unit) - (int64_t)in_units(old_size, walk->unit);
   }
   return 0;
 }
 
-// @returns 0 if the jar opens as the run will open it, -1 if not (reason in last_error)
-static int jar_reachable(const held_folder *root, const std::string &jar) {
+// Looks at the jar `jar` as the run will change it: opened as the run
+// opens it, and held by no other program.
+// @returns 0 if it can be rewritten, -1 if not (reason in last_error)
+static int walk_jar(const held_folder *root, const std::string &jar, const planned_jar &plan,
+                    walk_result *walk) {
+  size_t slash = jar.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : jar.substr(0, slash + 1);
+  uint64_t size = 0;
+  if (enter_folder(SLOT_WRITES, root, folder.c_str(), 0) == 0 &&
+      look_at_file(root, jar, jar.c_str() + folder.size(), walk, &size) < 0)
+    return -1;
+  walk->jar_growth += in_units(plan.members, walk->unit);
+  if (in_units(size, walk->unit) > walk->largest_jar)
+    walk->largest_jar = in_units(size, walk->unit);
+  if (!walk->checking)
+    return 0;
   zip_t *archive = open_jar(root, jar.c_str());
   if (!archive)
     return nothing_installed();
@@ -93,22 +209,63 @@ static int jar_reachable(const held_folder *root, const std::string &jar) {
   return 0;
 }
 
-int check_write_paths(const held_folder *root) {
-  if (!path_encoding_usable(root->name))
-    return -1;
+// Walks every place of the run below `root`, adding up the room it needs
+// into state.install_needed and the room left into state.install_available.
+// @returns 0, or -1 when `walk` checks and a place stops the run (reason
+// in last_error, state.refusal says which kind)
+static int walk_places(const held_folder *root, walk_result *walk) {
+  state.install_needed = 0;
+  state.install_available = 0;
+  int told = held_folder_space(root, &state.install_available, &walk->unit) == 0;
+  if (!told || walk->unit == 0)
+    walk->unit = 4096;
   gather_places(root);
   int result = 0;
   for (auto place = folders.begin(); result == 0 && place != folders.end(); ++place) {
     std::string path = root->name + place->first;
-    if (!path_encoding_usable(path.c_str()) ||
-        folder_reachable(root, place->first, place->second) < 0)
-      result = -1;
+    if (walk->checking && !path_encoding_usable(path.c_str()))
+      result = nothing_installed();
+    else
+      result = walk_folder(root, place->first, place->second, walk);
   }
   for (auto jar = jars.begin(); result == 0 && jar != jars.end(); ++jar) {
-    std::string path = root->name + *jar;
-    if (!path_encoding_usable(path.c_str()) || jar_reachable(root, *jar) < 0)
-      result = -1;
+    std::string path = root->name + jar->first;
+    if (walk->checking && !path_encoding_usable(path.c_str()))
+      result = nothing_installed();
+    else
+      result = walk_jar(root, jar->first, jar->second, walk);
   }
   leave_folder(SLOT_WRITES);
+  int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->unit) +
+                   (int64_t)walk->jar_growth + (int64_t)walk->largest_jar;
+  state.install_needed = needed > 0 ? (uint64_t)needed : 0;
+  if (!told)
+    state.install_available = UINT64_MAX;
   return result;
+}
+
+int check_write_paths(const held_folder *root) {
+  state.refusal = REFUSAL_NONE;
+  if (!path_encoding_usable(root->name)) {
+    state.refusal = REFUSAL_UNREACHABLE;
+    return -1;
+  }
+  walk_result walk = {};
+  walk.checking = 1;
+  if (walk_places(root, &walk) < 0)
+    return -1;
+  if (state.install_needed <= state.install_available)
+    return 0;
+  set_error("Pellixkit needs %" PRIu64 " MB on the disk that holds \"%s\", and only %" PRIu64
+            " MB are free. Free some space, then %s.",
+            (state.install_needed + MEGABYTE - 1) / MEGABYTE, root->name,
+            state.install_available / MEGABYTE, again());
+  state.refusal = REFUSAL_NO_SPACE;
+  return -1;
+}
+
+int measure_install_space(const held_folder *root) {
+  walk_result walk = {};
+  walk_places(root, &walk);
+  return state.install_available == UINT64_MAX ? -1 : 0;
 }

@@ -109,7 +109,7 @@ TEST_F(InstallFaultsTest, EveryFaultStopsAtItsEntryAndLeavesTheJarsSound) {
   const FaultCase cases[] = {
       {"read-only Arduino folder",
        [](const std::string &a) { EXPECT_EQ(0, chown(a.c_str(), 0, 0)); }, true, 0, "diskforge",
-       "Unable to create directory \"%shardware/\"."},
+       "Unable to create directory \"%shardware/\". Permission denied."},
       {"directory where a file must go",
        [](const std::string &a) { make_dirs(a + "hardware/pellix/avr/boards.txt/"); }, false, 0,
        "1.6.7/boards.txt", "Unable to write file \"hardware/pellix/avr/boards.txt\"."},

@@ -184,7 +184,11 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   int status = run_unprivileged([&] {
     if (write_entry(held(root), "lib/", "empty.txt", 0) != -1)
       return 1;
-    return strcmp(get_last_error(), "Unable to write file \"lib/empty.txt\".") == 0 ? 0 : 2;
+    // The system's own reason follows the file's name.
+    return strcmp(get_last_error(), "Unable to write file \"lib/empty.txt\". Permission denied.") ==
+                   0
+               ? 0
+               : 2;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file("lib/empty.txt"), "keep");
@@ -224,7 +228,10 @@ TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
       setrlimit(RLIMIT_FSIZE, &limit);
       if (write_entry(held(root), "", "entry.bin", 0) != -1)
         return 1;
-      return strcmp(get_last_error(), "Error while writing to file \"entry.bin\".") == 0 ? 0 : 2;
+      return strcmp(get_last_error(),
+                    "Error while writing to file \"entry.bin\". File too large.") == 0
+                 ? 0
+                 : 2;
     });
     EXPECT_EQ(status, 0) << in_program;
     EXPECT_EQ(read_file("entry.bin"), std::string(PROGRAM_BYTES, 16)) << in_program;
