@@ -29,6 +29,7 @@
 #   close_during_run ARDUINO         Escape and a close request while the run works
 #   wait_copy_text [SECONDS]         until the copy page shows text where the
 #                                    file name or a refusal goes
+#                                    (COPY_TEXT_AREA, for wait_region_change)
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -352,10 +353,14 @@ close_during_run() {
   }
 }
 
+# Where the copy page shows the room needed before the run, then the file
+# names, a refusal or the failure text.
+COPY_TEXT_AREA=372x160+64+136
+
 # @returns 0 if the copy page shows text where the file name or failure goes
 copy_text_shown() {
   local darkest
-  darkest=$(import -window "$WINDOW" -crop 372x160+64+136 -colorspace gray \
+  darkest=$(import -window "$WINDOW" -crop "$COPY_TEXT_AREA" -colorspace gray \
     -format '%[fx:minima]' info: 2>/dev/null) || return 1
   awk -v d="$darkest" 'BEGIN { exit !(d != "" && d < 0.25) }'
 }

@@ -43,9 +43,10 @@ walk_to_copy_page || {
   fail "could not reach the copy page"
   exit 1
 }
-copy_text_shown && fail "the copy page shows text before Install"
+wait_copy_text || fail "the copy page shows no room figure before Install"
+shown=$(region_sum "$COPY_TEXT_AREA")
 click install
-wait_copy_text || fail "the refused Install shows no reason"
+wait_region_change "$COPY_TEXT_AREA" "$shown" 10 || fail "the refused Install shows no reason"
 for button in install done; do # "done" stands where "Cancel" is
   button_usable "$button" || fail "\"$button\" is not usable after the refusal"
 done

@@ -98,7 +98,13 @@ TEST_F(FileWriterTest, FailuresGiveTheirMessages) {
     EXPECT_EQ(write_entry(held(root), c.subdir, c.rel, 0), -1) << c.what;
     char expected[512];
     snprintf(expected, sizeof expected, c.expected, dir().c_str());
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file with a reason of its own,
+    // which follows the message.
+    EXPECT_EQ(std::string(get_last_error()).rfind(expected, 0), 0u) << c.what;
+#else
     EXPECT_STREQ(get_last_error(), expected) << c.what;
+#endif
   }
 }
 

@@ -119,9 +119,11 @@ install_into_replaced_folder() {
   tree "$elsewhere" >"$WORK/elsewhere-before"
   mv "$ARDUINO" "$ARDUINO.moved"
   ln -s "$elsewhere" "$ARDUINO"
-  copy_text_shown && fail "replaced folder: the copy page shows text before Install"
+  wait_copy_text || fail "replaced folder: the copy page shows no room figure before Install"
+  shown=$(region_sum "$COPY_TEXT_AREA")
   click install
-  wait_copy_text 30 || fail "replaced folder: the refused Install shows no reason"
+  wait_region_change "$COPY_TEXT_AREA" "$shown" 30 ||
+    fail "replaced folder: the refused Install shows no reason"
   button_usable install || fail "replaced folder: \"Install\" is not usable after the refusal"
   tree "$ARDUINO.moved" | cmp -s - "$WORK/checked-before" || fail "replaced folder: the checked folder changed"
   tree "$elsewhere" | cmp -s - "$WORK/elsewhere-before" || fail "replaced folder: the folder at its path changed"
