@@ -236,12 +236,17 @@ below_file file_kind_below(const char *name, uint64_t *size, int) {
   return kind_of(&info);
 }
 
-int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit) {
+int held_folder_space(const held_folder *root, volume_room *room) {
   struct statvfs volume;
-  if (root->handle < 0 || fstatvfs((int)root->handle, &volume) != 0)
+  struct stat folder;
+  if (root->handle < 0 || fstatvfs((int)root->handle, &volume) != 0 ||
+      fstat((int)root->handle, &folder) != 0)
     return -1;
-  *unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
-  *available = (uint64_t)volume.f_bavail * *unit;
+  room->unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+  room->available = (uint64_t)volume.f_bavail * room->unit;
+  // A folder costs a block on most file systems, nothing on tmpfs.
+  uint64_t allocated = (uint64_t)folder.st_blocks * 512;
+  room->folder = allocated < room->unit ? allocated : room->unit;
   return 0;
 }
 

@@ -482,18 +482,23 @@ struct volume_full_size {
 };
 static const ULONG FILE_FS_FULL_SIZE_INFORMATION_CLASS = 7;
 
-int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit) {
+int held_folder_space(const held_folder *root, volume_room *room) {
   // Asked through the held handle, not by the folder's path, so it is the
   // volume of the folder installed into.
   const ntdll_functions *nt = ntdll();
   volume_full_size size;
   IO_STATUS_BLOCK io;
+  FILE_STANDARD_INFO folder;
   if (!nt || root->handle == -1 ||
       nt->query_volume((HANDLE)root->handle, &io, &size, sizeof size,
-                       FILE_FS_FULL_SIZE_INFORMATION_CLASS) < 0)
+                       FILE_FS_FULL_SIZE_INFORMATION_CLASS) < 0 ||
+      !GetFileInformationByHandleEx((HANDLE)root->handle, FileStandardInfo, &folder, sizeof folder))
     return -1;
-  *unit = (uint64_t)size.sectors_per_unit * size.bytes_per_sector;
-  *available = (uint64_t)size.caller_available_units.QuadPart * *unit;
+  room->unit = (uint64_t)size.sectors_per_unit * size.bytes_per_sector;
+  room->available = (uint64_t)size.caller_available_units.QuadPart * room->unit;
+  // NTFS keeps a small folder in its file record: it may cost no unit.
+  uint64_t allocated = (uint64_t)folder.AllocationSize.QuadPart;
+  room->folder = allocated < room->unit ? allocated : room->unit;
   return 0;
 }
 

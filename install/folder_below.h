@@ -113,11 +113,16 @@ below_file read_file_below(const char *name, char *buffer, size_t size);
 // there (BELOW_FILE_FAILED for a folder or when it cannot be looked at)
 below_file file_kind_below(const char *name, uint64_t *size, int wait);
 
-// Asks the volume of the held folder `root` for its free space.
-// @returns 0 with the bytes the user may still use there in *available
-// (quotas and reserved blocks counted) and its allocation unit in *unit;
-// -1 if the system does not tell
-int held_folder_space(const held_folder *root, uint64_t *available, uint64_t *unit);
+// What the volume of a held folder tells of its room.
+struct volume_room {
+  uint64_t available; // the bytes the user may still use there (quotas and reserved blocks counted)
+  uint64_t unit;      // the allocation unit
+  uint64_t folder;    // what a new folder takes: the held folder's own allocation, at most a unit
+};
+
+// Asks the volume of the held folder `root` for its room.
+// @returns 0 with it in *room, -1 if the system does not tell
+int held_folder_space(const held_folder *root, volume_room *room);
 
 // Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
 // without following a link and without waiting, once it is known to be a

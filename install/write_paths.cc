@@ -81,6 +81,7 @@ static void gather_places(const held_folder *root) {
 struct walk_result {
   int checking;         // 1: refuse what would stop the run and wait for held files
   uint64_t unit;        // the volume's allocation unit
+  uint64_t folder_unit; // what a new folder takes there
   int64_t files;        // what the files written add, less what the files they replace hold
   uint64_t new_folders; // the folders the run creates
   uint64_t jar_growth;  // what the jars may grow by
@@ -210,15 +211,15 @@ static int walk_jar(const held_folder *root, const std::string &jar, const plann
 }
 
 // Walks every place of the run below `root`, adding up the room it needs
-// into state.install_needed and the room left into state.install_available.
+// into state.install_needed and the room left into state.install_available
+// (UINT64_MAX when the volume does not tell).
 // @returns 0, or -1 when `walk` checks and a place stops the run (reason
 // in last_error, state.refusal says which kind)
 static int walk_places(const held_folder *root, walk_result *walk) {
-  state.install_needed = 0;
-  state.install_available = 0;
-  int told = held_folder_space(root, &state.install_available, &walk->unit) == 0;
-  if (!told || walk->unit == 0)
-    walk->unit = 4096;
+  volume_room room = {0, 0, 0};
+  int told = held_folder_space(root, &room) == 0 && room.unit > 0;
+  walk->unit = told ? room.unit : 4096;
+  walk->folder_unit = told ? room.folder : walk->unit;
   gather_places(root);
   int result = 0;
   for (auto place = folders.begin(); result == 0 && place != folders.end(); ++place) {
@@ -236,11 +237,10 @@ static int walk_places(const held_folder *root, walk_result *walk) {
       result = walk_jar(root, jar->first, jar->second, walk);
   }
   leave_folder(SLOT_WRITES);
-  int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->unit) +
+  int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->folder_unit) +
                    (int64_t)walk->jar_growth + (int64_t)walk->largest_jar;
   state.install_needed = needed > 0 ? (uint64_t)needed : 0;
-  if (!told)
-    state.install_available = UINT64_MAX;
+  state.install_available = told ? room.available : UINT64_MAX;
   return result;
 }
 

@@ -3,9 +3,15 @@
 // patched, jars still valid, with all libraries ticked and with none.
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -19,6 +25,7 @@
 #include "core/detection_log.h"
 #include "core/installer_state.h"
 #include "install/install_steps.h"
+#include "install/write_paths.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 #include "tests/support/jar_files.h"
@@ -166,6 +173,63 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
   }
   EXPECT_EQ(patched["lib/pde.jar"], c.pde_members);
   EXPECT_EQ(patched["lib/arduino-core.jar"], c.core_members);
+}
+
+// The room the pre-flight states, on a small file system of its own where
+// nothing else writes: with exactly that room free the install completes,
+// and the figure is at most a tenth above what the install used there.
+TEST_F(FullInstallTest, StatedRoomIsEnoughAndAtMostATenthAboveWhatIsUsed) {
+  std::string disk = path("disk/");
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  fflush(NULL);
+  pid_t child = fork();
+  if (child == 0) {
+    // A tmpfs in a mount namespace of the child's own, gone when it ends.
+    uint64_t figures[4] = {0, 0, 0, 0}; // stated, used, the run's result, mounted
+    if (unshare(CLONE_NEWNS) == 0 && mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0 &&
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128m") == 0) {
+      figures[3] = 1;
+      std::string root = disk + "arduino/";
+      std::string make =
+          std::string("python3 " PELLIXKIT_SOURCE_DIR
+                      "/tools/make_sample_arduino.py " PELLIXKIT_FULL_TREE " 1.6.7 ") +
+          root + " >/dev/null";
+      struct statvfs volume;
+      if (system(make.c_str()) == 0 && detect_arduino_version(root.c_str()) == 1 &&
+          measure_install_space(held(root)) == 0) {
+        figures[0] = state.install_needed;
+        // Filled to leave exactly the stated room.
+        int filler = open((disk + "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (filler >= 0 && state.install_available > state.install_needed)
+          posix_fallocate(filler, 0, (off_t)(state.install_available - state.install_needed));
+        close(filler);
+        statvfs(disk.c_str(), &volume);
+        uint64_t before = (uint64_t)volume.f_bavail * volume.f_frsize;
+        state.install_index = 0;
+        int result;
+        while ((result = install_steps(held(root), 0.01)) == 0) {
+        }
+        statvfs(disk.c_str(), &volume);
+        figures[1] = before - (uint64_t)volume.f_bavail * volume.f_frsize;
+        figures[2] = (uint64_t)(result + 1);
+      }
+    }
+    _exit(write(report[1], figures, sizeof figures) == sizeof figures ? 0 : 1);
+  }
+  close(report[1]);
+  uint64_t figures[4] = {0, 0, 0, 0};
+  ssize_t got = read(report[0], figures, sizeof figures);
+  close(report[0]);
+  waitpid(child, NULL, 0);
+  ASSERT_EQ(got, (ssize_t)sizeof figures);
+  if (!figures[3])
+    GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+  EXPECT_EQ(figures[2], 2u) << "the install did not complete with the stated room free";
+  EXPECT_GT(figures[1], 0u);
+  EXPECT_LE(figures[0], figures[1] + figures[1] / 10)
+      << "stated " << figures[0] << " bytes, used " << figures[1];
 }
 
 // Names such as "1_6_7_all_libraries".
