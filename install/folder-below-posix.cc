@@ -395,9 +395,16 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
     return -1;
   // The mode is set on our own descriptor: never through a name.
   int written = write_all(fd, data, size) == 0 && fchmod(fd, (mode_t)mode) == 0 && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
+  if (!written)
+    keep_system_error();
+  if (close(fd) != 0 && written) {
+    keep_system_error();
+    written = 0;
+  }
   if (written && renameat(dir, temp, dir, name) == 0)
     return 0;
+  if (written)
+    keep_system_error();
   unlinkat(dir, temp, 0);
   return -1;
 }

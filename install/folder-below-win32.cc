@@ -572,8 +572,11 @@ static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && make_writable(SLOT_JAR, name))
       continue;
-    if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) || !wait_to_retry(&waited))
+    if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) || !wait_to_retry(&waited)) {
+      SetLastError(error);
+      keep_system_error();
       return 0;
+    }
   }
   return 1;
 }
@@ -598,6 +601,8 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
   DWORD done = 0;
   int written =
       WriteFile(handle, data, (DWORD)size, &done, NULL) && done == size && FlushFileBuffers(handle);
+  if (!written)
+    keep_system_error();
   // The rename replaces the jar's own name in the held folder, through the
   // new file's handle, which keeps it afterwards for the attributes.
   if (written && rename_over_jar(handle, dir, name)) {

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "core/system_error.h"
 #include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/last_error.h"
@@ -146,8 +147,8 @@ int write_jar(zip_t *archive, const char *jar, const char *member, int replaces)
   close_jar_file();
   if (written)
     return 0;
-  set_error("Unable to write changes to \"%s\", %s object \"%s\".", jar,
-            replaces ? "replacing" : "adding", member);
+  set_error("Unable to write changes to \"%s\", %s object \"%s\".%s", jar,
+            replaces ? "replacing" : "adding", member, take_system_error());
   return -1;
 }
 

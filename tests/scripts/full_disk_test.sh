@@ -81,7 +81,7 @@ echo "stated $needed bytes; the install used $((before - after)) bytes in the en
 # regular expression).
 cases=(
   'file write|hardware/tools/diskforge.exe|0|^headless_install: (Unable to write file|Error while writing to file|Error closing file) "hardware/tools/pellix\.exe"\. No space left on device\.$'
-  'jar rewrite|hardware/tools/diskforge.exe|1048576|^headless_install: Unable to write changes to "lib/pde\.jar", (replacing|adding) object "[^"]+"\.$'
+  'jar rewrite|hardware/tools/diskforge.exe|1048576|^headless_install: Unable to write changes to "lib/pde\.jar", (replacing|adding) object "[^"]+"\. No space left on device\.$'
 )
 
 for row in "${cases[@]}"; do
