@@ -86,7 +86,7 @@ struct walk_result {
   uint64_t new_folders; // the folders the run creates
   uint64_t jar_growth;  // what the jars may grow by
   uint64_t largest_jar; // the largest jar rewritten, which exists twice for a while
-  std::set<std::string> missing; // folders found missing
+  std::map<std::string, int> folder_found; // each folder looked at: 1 if it is there
 };
 
 // @returns `bytes` rounded up to whole allocation units
@@ -129,15 +129,15 @@ static void count_missing(const held_folder *root, const std::string &folder, wa
   for (size_t slash = folder.find('/'); slash != std::string::npos;
        slash = folder.find('/', slash + 1)) {
     std::string part = folder.substr(0, slash + 1);
-    if (walk->missing.count(part)) {
-      parent_missing = 1;
+    auto known = walk->folder_found.find(part);
+    if (known != walk->folder_found.end()) {
+      parent_missing = !known->second;
       continue;
     }
-    if (parent_missing || enter_folder(SLOT_WRITES, root, part.c_str(), 0) == 1) {
-      walk->missing.insert(part);
-      walk->new_folders++;
-      parent_missing = 1;
-    }
+    int found = !parent_missing && enter_folder(SLOT_WRITES, root, part.c_str(), 0) != 1;
+    walk->folder_found[part] = found;
+    walk->new_folders += !found;
+    parent_missing = !found;
   }
 }
 
