@@ -2,11 +2,13 @@
 
 #include "cli/install_log.h"
 
+#include <inttypes.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "cli/log_file.h"
+#include "core/installer_state.h"
 #include "install/last_error.h"
 
 static FILE *log_file;       // the open log, or null
@@ -72,4 +74,9 @@ static void log_change(const InstallChange *change) {
   }
 }
 
-const InstallWatcher log_watcher = {0, log_change};
+// The room the run needs and has, as its check found before the first write.
+static void log_room(void) {
+  log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
+}
+
+const InstallWatcher log_watcher = {0, log_change, log_room};

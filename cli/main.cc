@@ -120,8 +120,6 @@ static int run_install(const held_folder *root) {
   }
   progress_end();
   state.install_watcher = NULL;
-  if (state.refusal == REFUSAL_NONE || state.refusal == REFUSAL_NO_SPACE)
-    log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
   if (REFUSAL_STATUS[state.refusal] != 0) {
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
     log_event_lines("error", get_last_error());

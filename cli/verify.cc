@@ -50,7 +50,7 @@ static void expect_change(const InstallChange *change) {
   expected.push_back(item);
 }
 
-static const InstallWatcher verify_watcher = {1, expect_change};
+static const InstallWatcher verify_watcher = {1, expect_change, NULL};
 
 // @returns 1 if the stream `file` holds exactly `size` bytes equal to `data`, else 0
 static int file_holds(FILE *file, const unsigned char *data, uint32_t size) {

@@ -332,9 +332,13 @@ static HANDLE open_file_waiting(below_slot slot, const char *name, DWORD access,
 // entered in `slot`, as installers do before they replace or delete a file.
 // @returns 1 if it had the attribute and no longer has it, else 0
 static int make_writable(below_slot slot, const char *name) {
-  HANDLE handle =
-      open_file_waiting(slot, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = open_file_waiting(slot, name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                    sharing, FILE_OPEN, NULL);
+  // Wine refuses to open a read-only file for changing its attributes, but
+  // changes them through a handle opened to read them; Windows opens it.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    handle = open_file_waiting(slot, name, FILE_READ_ATTRIBUTES, sharing, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return 0;
   FILE_BASIC_INFO basic;

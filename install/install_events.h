@@ -29,6 +29,8 @@ struct InstallChange {
 struct InstallWatcher {
   int check_only;                                 // 1: changes are told and never made
   void (*on_change)(const InstallChange *change); // told after each change, or in its place
+  void (*on_room)(void); // told once a run's check has worked out state.install_needed and
+                         // state.install_available, before the first write; or null
 };
 
 // Tells the watcher of a change about to be made with the bytes of payload

@@ -62,7 +62,7 @@ static void note_place(const InstallChange *change) {
                                                     change->kind == INSTALL_WRITE_FILE};
 }
 
-static const InstallWatcher place_watcher = {1, note_place};
+static const InstallWatcher place_watcher = {1, note_place, NULL};
 
 // Notes the place of every entry up to the first that routing refuses.
 static void gather_places(const held_folder *root) {

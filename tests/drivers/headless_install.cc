@@ -51,7 +51,7 @@ static void pause_once_written(const InstallChange *change) {
     pause_run();
 }
 
-static const InstallWatcher pause_watcher = {0, pause_once_written};
+static const InstallWatcher pause_watcher = {0, pause_once_written, NULL};
 
 int main(int argc, char **argv) {
   int progress = argc == 3 && strcmp(argv[1], "--progress") == 0;

@@ -49,7 +49,7 @@ static void on_change(const InstallChange *change) {
   attack_status = run_unprivileged(attack);
 }
 
-static const InstallWatcher attack_watcher = {0, on_change};
+static const InstallWatcher attack_watcher = {0, on_change, NULL};
 
 // How a run ended, as the parent sees it.
 struct RunEnd {
