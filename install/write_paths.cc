@@ -12,7 +12,6 @@
 #include <string.h>
 
 #include <map>
-#include <set>
 #include <string>
 
 #include <zip.h>
