@@ -226,6 +226,8 @@ TEST_F(FullInstallTest, StatedRoomIsEnoughAndAtMostATenthAboveWhatIsUsed) {
   ASSERT_EQ(got, (ssize_t)sizeof figures);
   if (!figures[3])
     GTEST_SKIP() << "no tmpfs of its own can be mounted here";
+  printf("stated %llu bytes, used %llu\n", (unsigned long long)figures[0],
+         (unsigned long long)figures[1]);
   EXPECT_EQ(figures[2], 2u) << "the install did not complete with the stated room free";
   EXPECT_GT(figures[1], 0u);
   EXPECT_LE(figures[0], figures[1] + figures[1] / 10)
