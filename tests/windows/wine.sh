@@ -29,15 +29,25 @@ if [ "${1:-}" = wineserver ]; then
   shift
   exec "${wineserver[@]}" "$@"
 fi
+# Makes the prefix. Under the i386 Wine, wineboot now and then waits for
+# ever on a process that qemu has left stuck, with nothing running: such a
+# start is ended, with its server, and made again.
+make_prefix() {
+  local attempt
+  for attempt in 1 2 3; do
+    rm -rf "$prefix"
+    timeout 180 "${wine[@]}" wineboot -i >/dev/null 2>&1 &&
+      timeout 180 "${wineserver[@]}" -w && touch "$prefix/.made" && return 0
+    echo "wine.sh: making the prefix $prefix did not end; made again" >&2
+    "${wineserver[@]}" -k >/dev/null 2>&1 || true
+  done
+  return 1
+}
+
 mkdir -p "$(dirname "$prefix")"
 (
   flock 9
-  if [ ! -f "$prefix/.made" ]; then
-    rm -rf "$prefix"
-    "${wine[@]}" wineboot -i >/dev/null 2>&1
-    "${wineserver[@]}" -w
-    touch "$prefix/.made"
-  fi
+  [ -f "$prefix/.made" ] || make_prefix 9>&-
   # One server for the whole run, kept a while between programs, spares
   # every test the server's start-up. Wine's own services start with the
   # first program of a server and live as long as it: started here, with
