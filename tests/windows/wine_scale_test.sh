@@ -29,6 +29,22 @@ RESTART_SERVER=("${WINE[@]}" wineserver -k)
   exit 1
 }
 
+# Runs the probe, its lines in $WORK/probe and its exit status in
+# PROBE_STATUS. A probe whose window has no size ran in a Wine server whose
+# desktop process is lost (see start_installer): that server is ended and
+# the probe runs again.
+run_probe() {
+  local attempt
+  for attempt in 1 2 3; do
+    # Wine ends the program's lines with CR LF.
+    "${WINE[@]}" "$PROBE" 2>&1 | tr -d '\r' >"$WORK/probe"
+    PROBE_STATUS=${PIPESTATUS[0]}
+    grep -q '^window: 0x0 pixels' "$WORK/probe" || return 0
+    echo "note: the probe's window has no size; the Wine server is ended and the probe run again"
+    "${RESTART_SERVER[@]}" >/dev/null 2>&1
+  done
+}
+
 # percent LogPixels
 SCALES=("100 96" "125 120" "150 144" "200 192")
 for row in "${SCALES[@]}"; do
@@ -51,9 +67,8 @@ for row in "${SCALES[@]}"; do
     fail "$percent %: no window titled \"$TITLE\""
   fi
 
-  # Wine ends the program's lines with CR LF.
-  "${WINE[@]}" "$PROBE" 2>&1 | tr -d '\r' >"$WORK/probe"
-  [ "${PIPESTATUS[0]}" = 0 ] ||
+  run_probe
+  [ "$PROBE_STATUS" = 0 ] ||
     fail "$percent %: a label does not fit its widget, or the probe failed:
 $(grep -v ': fits$' "$WORK/probe")"
   grep -q "^window: $want pixels" "$WORK/probe" ||
