@@ -74,9 +74,8 @@ static void log_change(const InstallChange *change) {
   }
 }
 
-// The room the run needs and has, as its check found before the first write.
-static void log_room(void) {
+void log_install_room(void) {
   log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
 }
 
-const InstallWatcher log_watcher = {0, log_change, log_room};
+const InstallWatcher log_watcher = {0, log_change, log_install_room};

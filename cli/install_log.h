@@ -1,7 +1,8 @@
 // install_log.h -- the --log file: one event a line, a key and tab-separated fields
 //
 // Keys: command, folder, detect, release, libraries, write, replace, add,
-// delete, stopped, error, verify, driver, result (the README lists their fields).
+// delete, space, stopped, error, verify, driver, result (docs/command-line.md
+// lists their fields).
 
 #ifndef PELLIXKIT_CLI_INSTALL_LOG_H
 #define PELLIXKIT_CLI_INSTALL_LOG_H
@@ -23,7 +24,11 @@ void log_event_lines(const char *key, const char *text);
 // @returns 0 if every line reached the file, -1 if not (reason in last_error)
 int close_install_log(void);
 
-// Logs every change an install makes: write, replace, add and delete lines.
+// Writes the space line: state.install_needed and state.install_available.
+void log_install_room(void);
+
+// Logs every change an install makes (write, replace, add and delete
+// lines) and the room its check found (the space line).
 extern const InstallWatcher log_watcher;
 
 #endif

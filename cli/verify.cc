@@ -2,7 +2,6 @@
 
 #include "cli/verify.h"
 
-#include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -157,7 +156,7 @@ int verify_folder(const char *root, FILE *out) {
   while (result == 0 && (result = install_steps(&held, 1.0)) == 0)
     ;
   if (result > 0 && measure_install_space(&held) == 0)
-    log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
+    log_install_room();
   release_arduino_folder(&held);
   state.install_watcher = watcher;
   if (result < 0)

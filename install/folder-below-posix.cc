@@ -220,20 +220,19 @@ static below_file opened_file_kind(int fd, struct stat *info) {
   return fstat(fd, info) == 0 ? kind_of(info) : BELOW_FILE_FAILED;
 }
 
-// @returns what is at `name` in `dir`, not following a link
-static below_file file_kind_at(int dir, const char *name) {
+// @returns what is at `name` in `dir`, not following a link, with its
+// size in *size when that is given
+static below_file file_kind_at(int dir, const char *name, uint64_t *size) {
   struct stat info;
   if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
+  if (size)
+    *size = (uint64_t)info.st_size;
   return kind_of(&info);
 }
 
 below_file file_kind_below(const char *name, uint64_t *size, int) {
-  struct stat info;
-  if (fstatat(slots[SLOT_WRITES].fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
-  *size = (uint64_t)info.st_size;
-  return kind_of(&info);
+  return file_kind_at(slots[SLOT_WRITES].fd, name, size);
 }
 
 int held_folder_space(const held_folder *root, volume_room *room) {
@@ -263,7 +262,7 @@ static below_file accept_shared(below_file kind, int shared_ok) {
 // *info, else what was found
 static below_file open_plain_file(int dir, const char *name, int flags, int shared_ok, int *fd,
                                   struct stat *info) {
-  below_file kind = accept_shared(file_kind_at(dir, name), shared_ok);
+  below_file kind = accept_shared(file_kind_at(dir, name, NULL), shared_ok);
   if (kind != BELOW_FILE_OK)
     return kind;
   *fd = openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -304,7 +303,7 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
 
 below_file delete_file_below(const char *name) {
   int dir = slots[SLOT_WRITES].fd;
-  below_file kind = file_kind_at(dir, name);
+  below_file kind = file_kind_at(dir, name, NULL);
   if (kind != BELOW_FILE_OK)
     return kind;
   // Should the name change between the look and here, unlinkat removes

@@ -58,11 +58,7 @@ static int run_steps(const held_folder *root, double seconds) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;
-    int checked = writes ? check_write_paths(root) : 0;
-    if (writes && (state.refusal == REFUSAL_NONE || state.refusal == REFUSAL_NO_SPACE) &&
-        state.install_watcher && state.install_watcher->on_room)
-      state.install_watcher->on_room();
-    if (checked < 0) {
+    if (writes && check_write_paths(root) < 0) {
       state.antivirus_hint = 0;
       return -1;
     }

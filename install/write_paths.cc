@@ -253,6 +253,8 @@ int check_write_paths(const held_folder *root) {
   walk.checking = 1;
   if (walk_places(root, &walk) < 0)
     return -1;
+  if (state.install_watcher && state.install_watcher->on_room)
+    state.install_watcher->on_room();
   if (state.install_needed <= state.install_available)
     return 0;
   set_error("Pellixkit needs %" PRIu64 " MB on the disk that holds \"%s\", and only %" PRIu64
