@@ -52,8 +52,10 @@ mkdir -p "$(dirname "$prefix")"
   # every test the server's start-up. Wine's own services start with the
   # first program of a server and live as long as it: started here, with
   # no output of the caller's, so that no test's output stays open behind
-  # them and CTest never waits for the server to quit.
+  # them and CTest never waits for the server to quit. A start that qemu
+  # leaves stuck (see make_prefix) is ended with its server.
   "${wineserver[@]}" -p30 9>&- </dev/null >/dev/null 2>&1 || true
-  "${wine[@]}" cmd /c exit 9>&- </dev/null >/dev/null 2>&1 || true
+  timeout 120 "${wine[@]}" cmd /c exit 9>&- </dev/null >/dev/null 2>&1 ||
+    [ $? != 124 ] || "${wineserver[@]}" -k 9>&- >/dev/null 2>&1 || true
 ) 9>"$prefix.lock"
 exec "${wine[@]}" "$@"

@@ -15,10 +15,20 @@ bash "$SRC/scripts/wine32.sh" check || exit 77
 . "$SRC/tests/scripts/checks.sh"
 
 # run SHIM: runs the probe with the shim on or off, with Wine's fault
-# messages; sets STATUS and OUT
+# messages; sets STATUS and OUT. The probe ends in seconds; under qemu a
+# Wine process now and then stays stuck with nothing running, so a run
+# that has not ended within 2 minutes is ended, with its Wine server, and
+# made again (up to 3 times).
 run() {
-  OUT=$(PELLIXKIT_WINE32_SHIM=$1 WINEDEBUG=-all,err+seh "${WINE[@]}" "$PROBE" 2>&1)
-  STATUS=$?
+  local attempt
+  for attempt in 1 2 3; do
+    OUT=$(PELLIXKIT_WINE32_SHIM=$1 WINEDEBUG=-all,err+seh timeout -k 10 120 "${WINE[@]}" \
+      "$PROBE" 2>&1)
+    STATUS=$?
+    [ "$STATUS" = 124 ] || [ "$STATUS" = 137 ] || return 0
+    echo "note: the probe (shim $1) did not end within 2 minutes; run again"
+    "${WINE[@]}" wineserver -k >/dev/null 2>&1
+  done
 }
 
 run on
