@@ -1,28 +1,23 @@
-// folder-below-posix.cc -- folders below the Arduino folder opened with openat2, or one name at a
-// time
+// folder-below-posix.cc -- folders below the Arduino folder opened one name at a time, and held
 //
 // The Arduino folder and each folder below it are held open as O_PATH
-// descriptors; what lies in them is reached with openat, mkdirat, fstatat,
+// descriptors, each opened by its own name with O_NOFOLLOW from the one
+// above it; what lies in them is reached with openat, mkdirat, fstatat,
 // unlinkat and renameat relative to those descriptors, so renaming the
 // Arduino folder or a folder below it and putting a link in its place
 // changes nothing for the install, and no path of the folder is used after
-// the hold. openat2 reaches a folder from the root in one call and refuses
-// any symbolic link on the way; where it is missing, or fails, the folders
-// are opened one by one with O_NOFOLLOW, which also names the link met or
-// makes a missing folder. Nothing here needs /proc.
+// the hold. Nothing here needs /proc.
 
 #include "install/folder_below.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/installer_state.h"
@@ -33,29 +28,8 @@
 // a link at its own name.
 #define FOLDER_FLAGS (O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
 
-// A folder held open below the root.
-struct open_folder {
-  char path[PATH_BUFFER_SIZE]; // the folder's full path, ending with "/"
-  int root;                    // the held root it was reached from; -1 when none
-  int fd;                      // the folder; -1 when none
-};
-
-static open_folder slots[SLOT_COUNT] = {{"", -1, -1}, {"", -1, -1}};
-static int no_openat2; // the kernel has no openat2: walk at once
-
-void leave_folder(below_slot slot) {
-  open_folder *held = &slots[slot];
-  if (held->fd >= 0)
-    close(held->fd);
-  *held = {"", -1, -1};
-}
-
-void release_arduino_folder(held_folder *folder) {
-  for (int slot = 0; slot < SLOT_COUNT; slot++)
-    leave_folder((below_slot)slot);
-  if (folder->handle >= 0)
-    close((int)folder->handle);
-  folder->handle = -1;
+void close_folder(intptr_t folder) {
+  close((int)folder);
 }
 
 // @returns the identity of the open folder `fd` in *id: 0, or -1 if unknown
@@ -96,111 +70,32 @@ int hold_arduino_folder(const char *path, const folder_identity *checked, held_f
   return 0;
 }
 
-// Opens the folder `name` of `dir` without following a link, creating it
-// first when it is missing and `create`. `path` (its full path) and
-// `rel` (below the root) name it in the messages.
-// @returns its descriptor; -2 if it is missing and not `create`; -1 if it
-// cannot be opened (reason in last_error)
-static int open_one(int dir, const char *name, int create, const char *path, const char *rel) {
-  int fd = openat(dir, name, FOLDER_FLAGS);
-  if (fd >= 0)
-    return fd;
-  if (errno == ENOENT) {
+int open_folder_step(intptr_t parent, const folder_step *step, int create, intptr_t *folder) {
+  int dir = (int)parent;
+  int fd = openat(dir, step->name, FOLDER_FLAGS);
+  if (fd < 0 && errno == ENOENT) {
     if (!create)
-      return -2;
-    if (mkdirat(dir, name, 0777) != 0 && errno != EEXIST) {
+      return 1;
+    if (mkdirat(dir, step->name, 0777) != 0 && errno != EEXIST) {
       keep_system_error();
-      set_error("Unable to create directory \"%s\".%s", path, take_system_error());
+      set_error("Unable to create directory \"%s\".%s", step->path, take_system_error());
       return -1;
     }
-    fd = openat(dir, name, FOLDER_FLAGS);
-    if (fd >= 0)
-      return fd;
-    if (errno == ENOENT) {
-      set_error("Could not create directory \"%s\"!", path);
+    fd = openat(dir, step->name, FOLDER_FLAGS);
+    if (fd < 0 && errno == ENOENT) {
+      set_error("Could not create directory \"%s\"!", step->path);
       return -1;
     }
+  }
+  if (fd >= 0) {
+    *folder = fd;
+    return 0;
   }
   struct stat info;
-  if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-    return refuse_link(rel);
-  set_error("Unable to %s directory \"%s\".", create ? "create" : "open", path);
+  if (fstatat(dir, step->name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    return refuse_link(step->rel);
+  set_error("Unable to %s directory \"%s\".", create ? "create" : "open", step->path);
   return -1;
-}
-
-// Opens the folders of path after its first `done` characters one by one,
-// from `start` (the folder those characters name).
-// @returns the last one's descriptor; -2 if one is missing and not
-// `create`; -1 if one cannot be opened (reason in last_error)
-static int walk(int start, const char *path, size_t done, size_t root_len, int create) {
-  int fd = fcntl(start, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    set_error("Unable to open directory \"%s\".", path);
-    return -1;
-  }
-  folder_step step;
-  int found;
-  while ((found = next_folder_step(path, &done, root_len, &step)) > 0) {
-    int next = open_one(fd, step.name, create, step.path, step.rel);
-    close(fd);
-    if (next < 0)
-      return next;
-    fd = next;
-  }
-  if (found == 0)
-    return fd;
-  close(fd);
-  return -1;
-}
-
-// Opens root + folder in one call, refusing any link on the way.
-// @returns its descriptor, or -1 if openat2 did not open it
-static int open_beneath(int root_fd, const char *folder) {
-  if (no_openat2)
-    return -1;
-  struct open_how how = {};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-  int fd = (int)syscall(SYS_openat2, root_fd, folder[0] ? folder : ".", &how, sizeof how);
-  if (fd < 0 && errno == ENOSYS)
-    no_openat2 = 1;
-  return fd;
-}
-
-int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
-  open_folder *held = &slots[slot];
-  char path[PATH_BUFFER_SIZE];
-  if (folder_path(path, root->name, folder) != 0)
-    return -1;
-  int root_fd = (int)root->handle;
-  // A slot walked from another held folder is of no use here.
-  if (held->fd >= 0 && held->root != root_fd)
-    leave_folder(slot);
-  if (held->fd >= 0 && strcmp(held->path, path) == 0)
-    return 0;
-  if (root_fd < 0) {
-    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
-    return -1;
-  }
-  size_t root_len = strlen(root->name);
-  size_t held_len = held->fd >= 0 ? strlen(held->path) : 0;
-  int fd;
-  if (held_len > 0 && strncmp(path, held->path, held_len) == 0) {
-    // Entries come sorted by name: the next folder is mostly below this one.
-    fd = walk(held->fd, path, held_len, root_len, create);
-  } else {
-    fd = open_beneath(root_fd, folder);
-    if (fd < 0)
-      fd = walk(root_fd, path, root_len, root_len, create);
-  }
-  if (held->fd >= 0)
-    close(held->fd);
-  held->fd = fd >= 0 ? fd : -1;
-  held->root = fd >= 0 ? root_fd : -1;
-  snprintf(held->path, sizeof held->path, "%s", fd >= 0 ? path : "");
-  if (fd == -2)
-    return 1;
-  return fd >= 0 ? 0 : -1;
 }
 
 // @returns what `info` describes: a plain file with one name, or not
@@ -232,7 +127,7 @@ static below_file file_kind_at(int dir, const char *name, uint64_t *size) {
 }
 
 below_file file_kind_below(const char *name, uint64_t *size, int) {
-  return file_kind_at(slots[SLOT_WRITES].fd, name, size);
+  return file_kind_at((int)slot_folder(SLOT_WRITES), name, size);
 }
 
 int held_folder_space(const held_folder *root, volume_room *room) {
@@ -279,7 +174,7 @@ static below_file open_plain_file(int dir, const char *name, int flags, int shar
 }
 
 below_file open_file_for_writing(const char *name, intptr_t *file) {
-  int dir = slots[SLOT_WRITES].fd;
+  int dir = (int)slot_folder(SLOT_WRITES);
   // A new file needs no look: nothing else can have it yet.
   int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -302,7 +197,7 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
 }
 
 below_file delete_file_below(const char *name) {
-  int dir = slots[SLOT_WRITES].fd;
+  int dir = (int)slot_folder(SLOT_WRITES);
   below_file kind = file_kind_at(dir, name, NULL);
   if (kind != BELOW_FILE_OK)
     return kind;
@@ -332,7 +227,7 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
   int fd;
   struct stat info;
   // Reading a file that has other names changes nothing.
-  below_file kind = open_plain_file(slots[SLOT_WRITES].fd, name, O_RDONLY, 1, &fd, &info);
+  below_file kind = open_plain_file((int)slot_folder(SLOT_WRITES), name, O_RDONLY, 1, &fd, &info);
   buffer[0] = '\0';
   if (kind != BELOW_FILE_OK)
     return kind;
@@ -347,7 +242,7 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
 below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
   int fd;
   struct stat info;
-  below_file kind = open_plain_file(slots[SLOT_JAR].fd, name, O_RDONLY, 0, &fd, &info);
+  below_file kind = open_plain_file((int)slot_folder(SLOT_JAR), name, O_RDONLY, 0, &fd, &info);
   if (kind != BELOW_FILE_OK)
     return kind;
   char *bytes = (char *)malloc(info.st_size > 0 ? (size_t)info.st_size : 1);
@@ -379,7 +274,7 @@ static int write_all(int fd, const void *data, size_t size) {
 }
 
 int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
-  int dir = slots[SLOT_JAR].fd;
+  int dir = (int)slot_folder(SLOT_JAR);
   // A name of our own beside the jar, created only if nothing has it.
   char temp[NAME_MAX + 1];
   int fd = -1;

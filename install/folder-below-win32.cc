@@ -27,20 +27,6 @@
 #include "install/last_error.h"
 #include "install/passing_lock.h"
 
-enum { MAX_HELD_FOLDERS = 64 }; // the folders below the root: 259 characters hold fewer
-
-// Each folder below the root down to the one entered, held open.
-struct open_folder {
-  char path[PATH_BUFFER_SIZE];      // the deepest folder's full path, ending with "/"
-  HANDLE root;                      // the held root they were reached from; null when none
-  size_t root_len;                  // the length of the root's name at the start of path
-  HANDLE handles[MAX_HELD_FOLDERS]; // each folder below the root
-  size_t ends[MAX_HELD_FOLDERS];    // the length of path up to each one, its "/" included
-  int count;                        // handles held
-};
-
-static open_folder slots[SLOT_COUNT];
-
 // Folders are shared for reading and writing, never for deleting.
 static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
@@ -50,25 +36,8 @@ static const DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // while it is held.
 static const DWORD FOLDER_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 
-// Closes the folders of `held` after its first `keep`.
-static void close_below(open_folder *held, int keep) {
-  while (held->count > keep)
-    CloseHandle(held->handles[--held->count]);
-  held->path[keep > 0 ? held->ends[keep - 1] : held->root_len] = '\0';
-}
-
-void leave_folder(below_slot slot) {
-  close_below(&slots[slot], 0);
-  slots[slot].path[0] = '\0';
-  slots[slot].root = NULL;
-}
-
-void release_arduino_folder(held_folder *folder) {
-  for (int slot = 0; slot < SLOT_COUNT; slot++)
-    leave_folder((below_slot)slot);
-  if (folder->handle != -1)
-    CloseHandle((HANDLE)folder->handle);
-  folder->handle = -1;
+void close_folder(intptr_t folder) {
+  CloseHandle((HANDLE)folder);
 }
 
 // @returns what the open `handle` is: BELOW_FILE_OK for a folder when
@@ -176,41 +145,38 @@ static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD shari
   return handle;
 }
 
-// Opens the folder of `step` in `parent` without following a link,
-// creating it first when it is missing and `create`.
-// @returns its handle; null if it is missing and not `create`;
-// INVALID_HANDLE_VALUE if it cannot be opened (reason in last_error)
-static HANDLE open_one(HANDLE parent, const folder_step *step, int create) {
+int open_folder_step(intptr_t parent, const folder_step *step, int create, intptr_t *opened) {
+  HANDLE dir = (HANDLE)parent;
+  // One call opens the folder or makes it; a folder it made is known to be
+  // a plain folder and needs no look.
+  int created = 0;
   HANDLE folder =
-      open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
-  if (folder == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      if (!create)
-        return NULL;
-      folder = open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_CREATE,
-                          FILE_DIRECTORY_FILE, NULL, NULL);
-      // Made by someone else meanwhile: it is looked at as found.
-      if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS)
-        folder =
-            open_below(parent, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
-      if (folder == INVALID_HANDLE_VALUE) {
-        keep_system_error();
-        set_error("Unable to create directory \"%s\".%s", step->path, take_system_error());
-        return INVALID_HANDLE_VALUE;
-      }
-    }
+      open_below(dir, step->name, FOLDER_ACCESS, FOLDER_SHARING, create ? FILE_OPEN_IF : FILE_OPEN,
+                 create ? FILE_DIRECTORY_FILE : 0, NULL, &created);
+  DWORD error = folder == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (!create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+    return 1;
+  // Something else is at the name: opened as itself, to be named.
+  if (create && error == ERROR_DIRECTORY)
+    folder = open_below(dir, step->name, FOLDER_ACCESS, FOLDER_SHARING, FILE_OPEN, 0, NULL, NULL);
+  else if (create && error != 0) {
+    keep_system_error();
+    set_error("Unable to create directory \"%s\".%s", step->path, take_system_error());
+    return -1;
   }
-  below_file kind = folder == INVALID_HANDLE_VALUE ? BELOW_FILE_FAILED : handle_kind(folder, 1);
-  if (kind == BELOW_FILE_OK)
-    return folder;
+  below_file kind = created                          ? BELOW_FILE_OK
+                    : folder == INVALID_HANDLE_VALUE ? BELOW_FILE_FAILED
+                                                     : handle_kind(folder, 1);
+  if (kind == BELOW_FILE_OK) {
+    *opened = (intptr_t)folder;
+    return 0;
+  }
   if (folder != INVALID_HANDLE_VALUE)
     CloseHandle(folder);
   if (kind == BELOW_FILE_LINK)
-    refuse_link(step->rel);
-  else
-    set_error("Unable to %s directory \"%s\".", create ? "create" : "open", step->path);
-  return INVALID_HANDLE_VALUE;
+    return refuse_link(step->rel);
+  set_error("Unable to %s directory \"%s\".", create ? "create" : "open", step->path);
+  return -1;
 }
 
 // @returns the identity of the open folder `handle` in *id: 0, or -1 if unknown
@@ -255,65 +221,13 @@ int hold_arduino_folder(const char *path, const folder_identity *checked, held_f
   return 0;
 }
 
-int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
-  open_folder *held = &slots[slot];
-  char path[PATH_BUFFER_SIZE];
-  if (folder_path(path, root->name, folder) != 0)
-    return -1;
-  // Folders reached from another held folder are of no use here.
-  if (held->root != (HANDLE)root->handle)
-    leave_folder(slot);
-  if (root->handle == -1) {
-    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
-    return -1;
-  }
-  held->root = (HANDLE)root->handle;
-  held->root_len = strlen(root->name);
-  // Keep the deepest held folder that the new one is in or below.
-  int keep = held->count;
-  while (keep > 0 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
-    keep--;
-  close_below(held, keep);
-  size_t root_len = held->root_len;
-  if (keep == 0)
-    snprintf(held->path, sizeof held->path, "%s", root->name);
-  size_t done = keep > 0 ? held->ends[keep - 1] : root_len;
-  folder_step step;
-  int found;
-  while ((found = next_folder_step(path, &done, root_len, &step)) > 0) {
-    if (held->count == MAX_HELD_FOLDERS) {
-      set_error("Unable to open directory \"%s\": it is too deep.", step.path);
-      break;
-    }
-    HANDLE parent = held->count > 0 ? held->handles[held->count - 1] : held->root;
-    HANDLE next = open_one(parent, &step, create);
-    if (next == NULL || next == INVALID_HANDLE_VALUE) {
-      close_below(held, 0);
-      return next == NULL ? 1 : -1;
-    }
-    held->handles[held->count] = next;
-    held->ends[held->count++] = done;
-    snprintf(held->path, sizeof held->path, "%s", step.path);
-  }
-  if (found == 0)
-    return 0;
-  close_below(held, 0);
-  return -1;
-}
-
-// @returns the folder entered in `slot`: the deepest one held, or the root
-static HANDLE slot_folder(below_slot slot) {
-  const open_folder *held = &slots[slot];
-  return held->count > 0 ? held->handles[held->count - 1] : held->root;
-}
-
 // Opens the file `name` of the folder entered in `slot`, a link as itself;
 // `disposition` is NtCreateFile's, *created as open_below's.
 // @returns its handle, or INVALID_HANDLE_VALUE with the system's error code
 static HANDLE open_file(below_slot slot, const char *name, DWORD access, DWORD sharing,
                         ULONG disposition, int *created) {
-  return open_below(slot_folder(slot), name, access, sharing, disposition, FILE_NON_DIRECTORY_FILE,
-                    NULL, created);
+  return open_below((HANDLE)slot_folder(slot), name, access, sharing, disposition,
+                    FILE_NON_DIRECTORY_FILE, NULL, created);
 }
 
 // open_file, tried again while another program's passing hold refuses it.
@@ -385,9 +299,20 @@ static below_file failed_open_kind(DWORD error) {
 }
 
 below_file open_file_for_writing(const char *name, intptr_t *file) {
+  // A new file needs no look and no emptying: nothing else can have it yet.
+  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_WRITE, FILE_SHARE_READ, FILE_CREATE, NULL);
+  if (handle != INVALID_HANDLE_VALUE) {
+    *file = (intptr_t)handle;
+    return BELOW_FILE_OK;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS && !is_passing_lock(error)) {
+    keep_system_error();
+    return BELOW_FILE_FAILED;
+  }
   int created = 0;
-  HANDLE handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ, FILE_OPEN_IF, &created);
+  handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ, FILE_OPEN_IF, &created);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
       make_writable(SLOT_WRITES, name))
     handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
@@ -586,7 +511,7 @@ static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
 }
 
 int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
-  HANDLE dir = slot_folder(SLOT_JAR);
+  HANDLE dir = (HANDLE)slot_folder(SLOT_JAR);
   // A name of our own beside the jar, created only if nothing has it.
   char temp[PATH_BUFFER_SIZE];
   HANDLE handle = INVALID_HANDLE_VALUE;

@@ -1,4 +1,5 @@
-// folder_below.cc -- what both platform halves of folder_below share: paths, folder steps, refusals
+// folder_below.cc -- what both platform halves of folder_below share: the held folders, paths,
+// refusals
 
 #include "install/folder_below.h"
 
@@ -7,6 +8,91 @@
 
 #include "core/system_error.h"
 #include "install/last_error.h"
+
+// Each folder below the root down to the one entered, held open.
+struct open_folder {
+  char path[PATH_BUFFER_SIZE];        // the deepest folder's full path, ending with "/"
+  intptr_t root;                      // the held root they were reached from; -1 when none
+  size_t root_len;                    // the length of the root's name at the start of path
+  intptr_t handles[MAX_HELD_FOLDERS]; // each folder below the root
+  size_t ends[MAX_HELD_FOLDERS];      // the length of path up to each one, its "/" included
+  int count;                          // handles held
+};
+
+static open_folder slots[SLOT_COUNT] = {{"", -1, 0, {}, {}, 0}, {"", -1, 0, {}, {}, 0}};
+
+// Closes the folders of `held` after its first `keep`.
+static void close_below(open_folder *held, int keep) {
+  while (held->count > keep)
+    close_folder(held->handles[--held->count]);
+  held->path[keep > 0 ? held->ends[keep - 1] : held->root_len] = '\0';
+}
+
+void leave_folder(below_slot slot) {
+  close_below(&slots[slot], 0);
+  slots[slot].path[0] = '\0';
+  slots[slot].root = -1;
+}
+
+void release_arduino_folder(held_folder *folder) {
+  for (int slot = 0; slot < SLOT_COUNT; slot++)
+    leave_folder((below_slot)slot);
+  if (folder->handle != -1)
+    close_folder(folder->handle);
+  folder->handle = -1;
+}
+
+int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
+  open_folder *held = &slots[slot];
+  char path[PATH_BUFFER_SIZE];
+  if (folder_path(path, root->name, folder) != 0)
+    return -1;
+  // Folders reached from another held folder are of no use here.
+  if (held->root != root->handle)
+    leave_folder(slot);
+  if (root->handle == -1) {
+    set_error("Unable to open directory \"%s\": the Arduino folder is not held.", path);
+    return -1;
+  }
+  held->root = root->handle;
+  held->root_len = strlen(root->name);
+  // The folders held that the new one is in or below are kept: entries
+  // come sorted by name, so each folder is opened once while the run
+  // writes into it and below it.
+  int keep = held->count;
+  while (keep > 0 && strncmp(path, held->path, held->ends[keep - 1]) != 0)
+    keep--;
+  close_below(held, keep);
+  if (keep == 0)
+    snprintf(held->path, sizeof held->path, "%s", root->name);
+  size_t done = keep > 0 ? held->ends[keep - 1] : held->root_len;
+  folder_step step;
+  int found;
+  while ((found = next_folder_step(path, &done, held->root_len, &step)) > 0) {
+    if (held->count == MAX_HELD_FOLDERS) {
+      set_error("Unable to open directory \"%s\": it is too deep.", step.path);
+      break;
+    }
+    intptr_t next;
+    int opened = open_folder_step(slot_folder(slot), &step, create, &next);
+    if (opened != 0) {
+      close_below(held, 0);
+      return opened;
+    }
+    held->handles[held->count] = next;
+    held->ends[held->count++] = done;
+    snprintf(held->path, sizeof held->path, "%s", step.path);
+  }
+  if (found == 0)
+    return 0;
+  close_below(held, 0);
+  return -1;
+}
+
+intptr_t slot_folder(below_slot slot) {
+  const open_folder *held = &slots[slot];
+  return held->count > 0 ? held->handles[held->count - 1] : held->root;
+}
 
 int next_folder_step(const char *path, size_t *done, size_t root_len, folder_step *step) {
   for (const char *slash = strchr(path + *done, '/'); slash; slash = strchr(path + *done, '/')) {

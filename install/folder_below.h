@@ -154,12 +154,30 @@ int open_file_in_root(const held_folder *root, const char *name, void *security,
                       intptr_t *file);
 #endif
 
+// The folders below the root that a slot can hold at once: each takes at
+// least two characters of a path ("a/").
+enum { MAX_HELD_FOLDERS = PATH_BUFFER_SIZE / 2 };
+
+// For the platform halves: the folder entered in `slot`, the deepest one
+// held, or the held root; -1 when none.
+intptr_t slot_folder(below_slot slot);
+
 // One folder of a path, as the platform halves open them in turn.
 struct folder_step {
   char name[PATH_BUFFER_SIZE]; // its own name
   char path[PATH_BUFFER_SIZE]; // its full path, ending with "/"
   char rel[PATH_BUFFER_SIZE];  // its path below the root, without the "/"
 };
+
+// Opens the folder of `step` in the open folder `parent` without following
+// a link, creating it first when it is missing and `create`. Each platform
+// half has its own.
+// @returns 0 with it in *folder; 1 if it is missing and not `create`; -1
+// if it cannot be opened (reason in last_error: the link met, or what failed)
+int open_folder_step(intptr_t parent, const folder_step *step, int create, intptr_t *folder);
+
+// Closes the open folder `folder` (a platform half's own).
+void close_folder(intptr_t folder);
 
 // Takes the next folder of `path` (ending with "/" after its folders; the
 // root is its first root_len characters) after its first *done characters,
