@@ -10,6 +10,7 @@
 #include "cli/log_file.h"
 #include "core/installer_state.h"
 #include "install/last_error.h"
+#include "install/work_times.h"
 
 static FILE *log_file;       // the open log, or null
 static const char *log_path; // its path, for messages
@@ -76,6 +77,15 @@ static void log_change(const InstallChange *change) {
 
 void log_install_room(void) {
   log_event("space", "%" PRIu64 "\t%" PRIu64, state.install_needed, state.install_available);
+}
+
+void log_work_times(double total) {
+  char line[256];
+  size_t used = 0;
+  for (int work = 0; work < WORK_COUNT && used < sizeof line; work++)
+    used += (size_t)snprintf(line + used, sizeof line - used, "%s\t%.3f\t",
+                             work_name((run_work)work), work_seconds((run_work)work));
+  log_event("times", "%stotal\t%.3f", line, total);
 }
 
 const InstallWatcher log_watcher = {0, log_change, log_install_room};

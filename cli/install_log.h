@@ -1,7 +1,7 @@
 // install_log.h -- the --log file: one event a line, a key and tab-separated fields
 //
 // Keys: command, folder, detect, release, libraries, write, replace, add,
-// delete, space, stopped, error, verify, driver, result (docs/command-line.md
+// delete, space, times, stopped, error, verify, driver, result (docs/command-line.md
 // lists their fields).
 
 #ifndef PELLIXKIT_CLI_INSTALL_LOG_H
@@ -26,6 +26,10 @@ int close_install_log(void);
 
 // Writes the space line: state.install_needed and state.install_available.
 void log_install_room(void);
+
+// Writes the times line: the seconds of each kind of work of the run
+// (work_times.h), then the run's `total` seconds.
+void log_work_times(double total);
 
 // Logs every change an install makes (write, replace, add and delete
 // lines) and the room its check found (the space line).

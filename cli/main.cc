@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+
 #include <FL/Fl_Text_Buffer.H>
 
 #include "arduino/detect_version.h"
@@ -112,6 +114,7 @@ static int run_install(const held_folder *root) {
   state.install_watcher = &log_watcher;
   state.install_index = 0;
   progress_start(payload.count);
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   int result = payload.count > 0 ? 0 : 1;
   while (result == 0) {
     result = install_steps(root, SLICE_SECONDS);
@@ -119,6 +122,7 @@ static int run_install(const held_folder *root) {
     progress_show(state.install_index, shown >= 0 ? payload.names[shown] : "");
   }
   progress_end();
+  log_work_times(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.install_watcher = NULL;
   if (REFUSAL_STATUS[state.refusal] != 0) {
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());

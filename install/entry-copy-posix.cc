@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "core/system_error.h"
+#include "install/file_closer.h"
+#include "install/work_times.h"
 #include "payload/payload.h"
 
 enum { MAX_SEGMENTS = 16 };
@@ -82,10 +84,10 @@ static size_t send_from_program(int out, off_t offset, size_t size) {
   return sent;
 }
 
-entry_copy_result copy_entry_to_file(int index, intptr_t file) {
-  int out = (int)file;
-  const unsigned char *bytes = payload.data[index];
-  size_t size = payload.sizes[index];
+// Writes the `size` bytes at `bytes` into `out`.
+// @returns how many were written before the first failure (its reason kept)
+static size_t write_bytes(int out, const unsigned char *bytes, size_t size) {
+  work_timer timer(WORK_WRITES);
   size_t done = 0;
   off_t offset;
   if (size > 0 && program_file_offset(bytes, size, &offset))
@@ -100,10 +102,14 @@ entry_copy_result copy_entry_to_file(int index, intptr_t file) {
       break;
     done += (size_t)n;
   }
-  int closed = close(out) == 0;
-  if (!closed && done == size)
-    keep_system_error();
-  if (done < size)
+  return done;
+}
+
+entry_copy_result copy_entry_to_file(int index, intptr_t file, const char *path) {
+  size_t size = payload.sizes[index];
+  if (write_bytes((int)file, payload.data[index], size) < size) {
+    close((int)file);
     return ENTRY_NOT_WRITTEN;
-  return closed ? ENTRY_COPIED : ENTRY_NOT_CLOSED;
+  }
+  return close_written_file(file, index, path) == 0 ? ENTRY_COPIED : ENTRY_NOT_CLOSED;
 }

@@ -5,13 +5,15 @@
 #include <windows.h>
 
 #include "core/system_error.h"
+#include "install/file_closer.h"
 #include "install/passing_lock.h"
+#include "install/work_times.h"
 #include "payload/payload.h"
 
-entry_copy_result copy_entry_to_file(int index, intptr_t opened) {
-  HANDLE file = (HANDLE)opened;
-  const unsigned char *bytes = payload.data[index];
-  DWORD left = payload.sizes[index];
+// Writes the `left` bytes at `bytes` into `file`.
+// @returns 1 if every byte was written, 0 if not (reason kept)
+static int write_bytes(HANDLE file, const unsigned char *bytes, DWORD left) {
+  work_timer timer(WORK_WRITES);
   DWORD waited = 0;
   while (left > 0) {
     DWORD written = 0;
@@ -22,15 +24,18 @@ entry_copy_result copy_entry_to_file(int index, intptr_t opened) {
         continue;
       SetLastError(error);
       keep_system_error();
-      break;
+      return 0;
     }
     bytes += written;
     left -= written;
   }
-  BOOL closed = CloseHandle(file);
-  if (!closed && left == 0)
-    keep_system_error();
-  if (left > 0)
+  return 1;
+}
+
+entry_copy_result copy_entry_to_file(int index, intptr_t file, const char *path) {
+  if (!write_bytes((HANDLE)file, payload.data[index], payload.sizes[index])) {
+    CloseHandle((HANDLE)file);
     return ENTRY_NOT_WRITTEN;
-  return closed ? ENTRY_COPIED : ENTRY_NOT_CLOSED;
+  }
+  return close_written_file(file, index, path) == 0 ? ENTRY_COPIED : ENTRY_NOT_CLOSED;
 }

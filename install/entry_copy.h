@@ -8,13 +8,16 @@
 // How a copy ended. Each step that can fail has its own result, so that
 // the caller can say which one did.
 enum entry_copy_result {
-  ENTRY_COPIED,      // the file holds the entry's bytes and is closed
-  ENTRY_NOT_WRITTEN, // writing stopped early; the file holds part of the bytes
+  ENTRY_COPIED,      // the file holds the entry's bytes and is closed or handed over to be
+                     // (close_written_file)
+  ENTRY_NOT_WRITTEN, // writing stopped early; the file holds part of the bytes and is closed
   ENTRY_NOT_CLOSED,  // every byte was written, but closing the file failed
 };
 
 // Writes the bytes of payload entry `index` into `file`, an empty file
-// opened by open_file_for_writing (folder_below.h), and closes it.
-entry_copy_result copy_entry_to_file(int index, intptr_t file);
+// opened by open_file_for_writing (folder_below.h) at `path` below the
+// Arduino folder, and closes it (close_written_file). The reason of a
+// failure is kept (take_system_error).
+entry_copy_result copy_entry_to_file(int index, intptr_t file, const char *path);
 
 #endif

@@ -13,6 +13,7 @@
 #include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/last_error.h"
+#include "install/work_times.h"
 #include "payload/payload.h"
 
 enum { MAX_PATH_CHARS = PATH_BUFFER_SIZE - 1 };
@@ -56,23 +57,35 @@ static const char *const COPY_FAILURES[] = {
     "Error closing file",          // ENTRY_NOT_CLOSED
 };
 
+// make_dir_within, timed as a walk.
+static int walk_to(const char *folder, const held_folder *root) {
+  work_timer timer(WORK_WALKS);
+  return make_dir_within(folder, root);
+}
+
+// open_file_for_writing, timed as a create.
+static below_file create_file(const char *name, intptr_t *file) {
+  work_timer timer(WORK_CREATES);
+  return open_file_for_writing(name, file);
+}
+
 // Opens the file `name` of `folder` (a full path below the held `root`) for writing, making its
 // folders first.
 // @returns the open file's kind (BELOW_FILE_OK with the file in *file)
 static below_file open_entry_file(const held_folder *root, const char *folder, const char *name,
                                   intptr_t *file) {
-  if (make_dir_within(folder, root) != 0)
+  if (walk_to(folder, root) != 0)
     return BELOW_FILE_ABSENT;
-  below_file opened = open_file_for_writing(name, file);
+  below_file opened = create_file(name, file);
   if (opened != BELOW_FILE_FAILED)
     return opened;
   // The folder held open may have gone since it was made: walking from
   // the held root makes it again or names what stands in its way.
   take_system_error();
   leave_folder(SLOT_WRITES);
-  if (make_dir_within(folder, root) != 0)
+  if (walk_to(folder, root) != 0)
     return BELOW_FILE_ABSENT;
-  return open_file_for_writing(name, file);
+  return create_file(name, file);
 }
 
 int write_entry(const held_folder *root, const char *subdir, const char *rel, int index) {
@@ -93,15 +106,14 @@ int write_entry(const held_folder *root, const char *subdir, const char *rel, in
   intptr_t file;
   below_file opened = open_entry_file(root, folder, file_name, &file);
   if (opened == BELOW_FILE_ABSENT)
-    return -1; // the folders said why
-  if (opened != BELOW_FILE_OK) {
-    char entry[PATH_BUFFER_SIZE];
-    snprintf(entry, sizeof entry, "%s%s", subdir, rel);
+    return -1;                  // the folders said why
+  char entry[PATH_BUFFER_SIZE]; // subdir + rel: shorter than folder + file_name
+  snprintf(entry, sizeof entry, "%s%s", subdir, rel);
+  if (opened != BELOW_FILE_OK)
     return refuse_found(opened, entry, "Unable to write file");
-  }
-  entry_copy_result copied = copy_entry_to_file(index, file);
+  entry_copy_result copied = copy_entry_to_file(index, file, entry);
   if (copied != ENTRY_COPIED) {
-    set_error("%s \"%s%s\".%s", COPY_FAILURES[copied], subdir, rel, take_system_error());
+    set_error("%s \"%s\".%s", COPY_FAILURES[copied], entry, take_system_error());
     return -1;
   }
   install_change_made(INSTALL_WRITE_FILE, root->name, subdir, rel, index);

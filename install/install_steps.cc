@@ -7,11 +7,13 @@
 #include <chrono>
 
 #include "core/installer_state.h"
+#include "install/file_closer.h"
 #include "install/folder_below.h"
 #include "install/install_events.h"
 #include "install/jar_batch.h"
 #include "install/last_error.h"
 #include "install/routing.h"
+#include "install/work_times.h"
 #include "install/write_paths.h"
 #include "payload/payload.h"
 
@@ -22,6 +24,14 @@ static int stop_at(int index) {
   jar_route ignored;
   route_entry(index, &ignored); // the failure advice reads the hint of that entry
   return -1;
+}
+
+// Waits for the files handed over to be closed.
+// @returns 0 if each one closed, -1 if the run stops at the first that did
+// not (reason in last_error)
+static int closes_done(void) {
+  int failed;
+  return wait_for_closes(&failed) == 0 ? 0 : stop_at(failed);
 }
 
 // Writes the waiting jar members; on failure the run goes back to the
@@ -48,6 +58,12 @@ static int add_to_batch(const held_folder *root, const jar_route *jar, int index
   return stop_at(index);
 }
 
+// check_write_paths, timed as the checks.
+static int timed_check(const held_folder *root) {
+  work_timer timer(WORK_CHECKS);
+  return check_write_paths(root);
+}
+
 // install_steps without closing the folders when the run ends.
 static int run_steps(const held_folder *root, double seconds) {
   typedef std::chrono::steady_clock clock;
@@ -58,7 +74,8 @@ static int run_steps(const held_folder *root, double seconds) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
     // A run that writes would stop at a place it cannot reach, half done.
     int writes = !state.install_watcher || !state.install_watcher->check_only;
-    if (writes && check_write_paths(root) < 0) {
+    reset_work_times();
+    if (writes && timed_check(root) < 0) {
       state.antivirus_hint = 0;
       return -1;
     }
@@ -66,6 +83,10 @@ static int run_steps(const held_folder *root, double seconds) {
   int handled = 0;
   while (state.install_index < payload.count) {
     int index = state.install_index;
+    // The version marker, the table's last entry, is written once every
+    // file before it is closed.
+    if ((close_failed() || index == payload.count - 1) && closes_done() < 0)
+      return -1;
     jar_route jar;
     entry_kind kind = route_entry(index, &jar);
     if (kind != ENTRY_PASSED_OVER && jar_batch_pending() &&
@@ -96,6 +117,16 @@ static int run_steps(const held_folder *root, double seconds) {
 
 int install_steps(const held_folder *root, double seconds) {
   int result = run_steps(root, seconds);
+  if (result > 0 && closes_done() < 0)
+    result = -1;
+  if (result < 0) {
+    // Nothing stays open after a run that stopped; its own failure is the one told.
+    char message[LAST_ERROR_SIZE];
+    snprintf(message, sizeof message, "%s", get_last_error());
+    int ignored;
+    if (wait_for_closes(&ignored) < 0)
+      set_error("%s", message);
+  }
   // Folders held open could be neither renamed nor deleted on Windows.
   if (result != 0) {
     leave_folder(SLOT_WRITES);

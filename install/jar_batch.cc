@@ -13,6 +13,7 @@
 #include "install/install_events.h"
 #include "install/jar_patch.h"
 #include "install/last_error.h"
+#include "install/work_times.h"
 
 int jar_batch_pending(void) {
   return state.jar_batch != NULL;
@@ -42,6 +43,7 @@ static int make_room(const char *member) {
 int jar_batch_add(const held_folder *root, const char *member, int index, const char *jar) {
   if (install_change_planned(INSTALL_PUT_MEMBER, root->name, jar, member, index))
     return 0;
+  work_timer timer(WORK_JARS);
   if (!state.jar_batch) {
     // open_jar refuses the names that do not fit these buffers.
     zip_t *archive = open_jar(root, jar);
@@ -64,6 +66,7 @@ int jar_batch_add(const held_folder *root, const char *member, int index, const 
 int jar_batch_write(int *first) {
   if (!state.jar_batch)
     return 0;
+  work_timer timer(WORK_JARS);
   zip_t *archive = state.jar_batch;
   state.jar_batch = NULL;
   if (state.jar_batch_count == 0) {

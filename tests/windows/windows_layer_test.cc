@@ -23,6 +23,7 @@
 #include "driver/installed_driver.h"
 #include "driver/is_admin.h"
 #include "driver/setup_api.h"
+#include "install/file_closer.h"
 #include "install/file_writer.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
@@ -322,4 +323,19 @@ TEST_F(WindowsLayerTest, HeldFoldersCannotBeRenamedUntilLetGo) {
         << GetLastError();
     EXPECT_TRUE(MoveFileExA((path(folder) + "-moved").c_str(), path(folder).c_str(), 0));
   }
+}
+
+// A close that fails on the pool is told by the next wait, once, with its
+// entry and the system's reason.
+TEST_F(WindowsLayerTest, AFailedCloseIsToldByTheNextWaitWithItsEntry) {
+  HANDLE no_handle = (HANDLE)(intptr_t)0x7ffffff0;
+  ASSERT_EQ(close_written_file((intptr_t)no_handle, 7, "lib/gone.h"), 0);
+  int failed = -1;
+  EXPECT_EQ(wait_for_closes(&failed), -1);
+  EXPECT_EQ(failed, 7);
+  std::string told = get_last_error();
+  EXPECT_EQ(told.rfind("Error closing file \"lib/gone.h\". ", 0), 0u) << told;
+  EXPECT_GT(told.size(), strlen("Error closing file \"lib/gone.h\". ")) << "no reason: " << told;
+  EXPECT_EQ(close_failed(), 0);
+  EXPECT_EQ(wait_for_closes(&failed), 0);
 }
