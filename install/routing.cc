@@ -107,8 +107,9 @@ int is_current_version_entry(const char *name) {
 // @returns the name after the rule's pattern if the rule applies to it, else null
 static const char *rule_rest(const route_rule *rule, const char *name) {
   int release = rule->match == RELEASE_NAME_IS || rule->match == RELEASE_BEGINS;
-  const char *pattern = release ? concat2(get_version_prefix(), rule->pattern) : rule->pattern;
-  const char *rest = skip_prefix(name, pattern);
+  // A release rule's pattern follows the release's prefix.
+  const char *rest = release ? skip_prefix(name, get_version_prefix()) : name;
+  rest = rest ? skip_prefix(rest, rule->pattern) : NULL;
   if (!rest)
     return NULL;
   if ((rule->match == NAME_IS || rule->match == RELEASE_NAME_IS) && rest[0])
