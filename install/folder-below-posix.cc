@@ -10,6 +10,7 @@
 
 #include "install/folder_below.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -128,6 +129,29 @@ static below_file file_kind_at(int dir, const char *name, uint64_t *size) {
 
 below_file file_kind_below(const char *name, uint64_t *size, int) {
   return file_kind_at((int)slot_folder(SLOT_WRITES), name, size);
+}
+
+int list_entered_folder(void (*each)(const char *folded, void *context), void *context) {
+  // The held folder is only a place: the listing reads it through a
+  // descriptor of its own.
+  int fd = openat((int)slot_folder(SLOT_WRITES), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR *dir = fd >= 0 ? fdopendir(fd) : NULL;
+  if (!dir) {
+    if (fd >= 0)
+      close(fd);
+    return -1;
+  }
+  errno = 0;
+  for (struct dirent *entry = readdir(dir); entry; entry = readdir(dir))
+    each(entry->d_name, context);
+  int failed = errno != 0;
+  closedir(dir);
+  return failed ? -1 : 0;
+}
+
+int fold_name(const char *name, char *folded) {
+  snprintf(folded, PATH_BUFFER_SIZE, "%s", name);
+  return 0;
 }
 
 int held_folder_space(const held_folder *root, volume_room *room) {

@@ -401,6 +401,55 @@ below_file file_kind_below(const char *name, uint64_t *size, int wait) {
   return kind;
 }
 
+// Puts the `length` characters at `wide` into `folded` (PATH_BUFFER_SIZE
+// bytes) in capitals, as file systems compare names.
+// @returns 0, or -1 if they do not fit or convert
+static int fold_wide(const wchar_t *wide, int length, char *folded) {
+  wchar_t upper[PATH_BUFFER_SIZE];
+  int upper_length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide, length, upper,
+                                   PATH_BUFFER_SIZE, NULL, NULL, 0);
+  int done = upper_length > 0 ? WideCharToMultiByte(CP_ACP, 0, upper, upper_length, folded,
+                                                    PATH_BUFFER_SIZE - 1, NULL, NULL)
+                              : 0;
+  if (done <= 0 && length > 0)
+    return -1;
+  folded[done] = '\0';
+  return 0;
+}
+
+int fold_name(const char *name, char *folded) {
+  wchar_t wide[PATH_BUFFER_SIZE];
+  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, PATH_BUFFER_SIZE);
+  return length > 0 ? fold_wide(wide, length - 1, folded) : -1;
+}
+
+int list_entered_folder(void (*each)(const char *folded, void *context), void *context) {
+  HANDLE dir = (HANDLE)slot_folder(SLOT_WRITES);
+  static DWORD buffer[16384]; // 64 KB of FILE_ID_BOTH_DIR_INFO records, aligned
+  char folded[PATH_BUFFER_SIZE];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(dir, kind, buffer, sizeof buffer)) {
+    kind = FileIdBothDirectoryInfo;
+    const char *record = (const char *)buffer;
+    for (;;) {
+      const FILE_ID_BOTH_DIR_INFO *info = (const FILE_ID_BOTH_DIR_INFO *)record;
+      // A name that cannot be folded might be one of ours: no listing then.
+      if (fold_wide(info->FileName, (int)(info->FileNameLength / sizeof(wchar_t)), folded) != 0)
+        return -1;
+      each(folded, context);
+      if (info->ShortNameLength > 0) {
+        if (fold_wide(info->ShortName, info->ShortNameLength / (int)sizeof(wchar_t), folded) != 0)
+          return -1;
+        each(folded, context);
+      }
+      if (info->NextEntryOffset == 0)
+        break;
+      record += info->NextEntryOffset;
+    }
+  }
+  return GetLastError() == ERROR_NO_MORE_FILES ? 0 : -1;
+}
+
 // FILE_FS_FULL_SIZE_INFORMATION, which winternl.h leaves out.
 struct volume_full_size {
   LARGE_INTEGER total_units;            // allocation units of the volume

@@ -75,9 +75,13 @@ int enter_folder(below_slot slot, const held_folder *root, const char *folder, i
     }
     intptr_t next;
     int opened = open_folder_step(slot_folder(slot), &step, create, &next);
+    // A missing folder's parents stay held: the check looks for many
+    // folders below the same ones.
+    if (opened == 1)
+      return 1;
     if (opened != 0) {
       close_below(held, 0);
-      return opened;
+      return -1;
     }
     held->handles[held->count] = next;
     held->ends[held->count++] = done;

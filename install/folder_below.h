@@ -77,9 +77,9 @@ void release_arduino_folder(held_folder *folder);
 // `create`. The folder that the slot holds is reused, and a deeper one is
 // reached from it.
 // @returns 0 if open; 1 if a folder is missing and not `create` (the slot
-// then holds nothing, and last_error is kept); -1 if not open (reason in
-// last_error: a folder that could not be created or opened, or the link
-// met)
+// then holds the folders above it, for the next call, and last_error is
+// kept); -1 if not open (reason in last_error: a folder that could not be
+// created or opened, or the link met; the slot then holds nothing)
 int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create);
 
 // Closes what `slot` holds; the next enter_folder walks from the held root again.
@@ -112,6 +112,18 @@ below_file read_file_below(const char *name, char *buffer, size_t size);
 // *size; BELOW_FILE_IN_USE when another program holds it so; else what is
 // there (BELOW_FILE_FAILED for a folder or when it cannot be looked at)
 below_file file_kind_below(const char *name, uint64_t *size, int wait);
+
+// Calls `each` with every name in the folder entered in SLOT_WRITES, as
+// fold_name folds them (on Windows each file's short name too), so that a
+// name the folder does not hold needs no look of its own.
+// @returns 0 once every name was given, -1 if the folder could not be read
+int list_entered_folder(void (*each)(const char *folded, void *context), void *context);
+
+// Puts `name` into `folded` (PATH_BUFFER_SIZE bytes) as list_entered_folder
+// gives names: as it is, or on Windows, where names that differ only in
+// case name one file, in capitals.
+// @returns 0, or -1 if it could not be folded
+int fold_name(const char *name, char *folded);
 
 // What the volume of a held folder tells of its room.
 struct volume_room {

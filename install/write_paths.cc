@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include <zip.h>
@@ -156,6 +157,11 @@ static int look_at_file(const held_folder *root, const std::string &rel, const c
   return nothing_installed();
 }
 
+// Adds `folded`, a name list_entered_folder found, to the set `names`.
+static void note_name(const char *folded, void *names) {
+  ((std::set<std::string> *)names)->insert(folded);
+}
+
 // Walks to `folder` as the run will, from the held root and following no
 // link, and looks at each of its `files` there: a missing folder is made
 // by the run, but a link, a file with other names, a FIFO, device or
@@ -174,9 +180,14 @@ static int walk_folder(const held_folder *root, const std::string &folder,
         walk->files += (int64_t)in_units(file.second.size, walk->unit);
     return 0;
   }
+  // One listing of the folder spares a look at each file still to be made.
+  std::set<std::string> present;
+  int listed = list_entered_folder(note_name, &present) == 0;
   for (const auto &file : files) {
-    uint64_t old_size;
-    if (look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
+    uint64_t old_size = 0;
+    char folded[PATH_BUFFER_SIZE];
+    int absent = listed && fold_name(file.first.c_str(), folded) == 0 && !present.count(folded);
+    if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
       return -1;
     // A deleted file's room is not counted on: it may go after the writes.
     if (file.second.written)

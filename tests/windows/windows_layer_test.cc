@@ -12,6 +12,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <set>
 #include <string>
 
 #include "arduino/folder_search.h"
@@ -338,4 +339,28 @@ TEST_F(WindowsLayerTest, AFailedCloseIsToldByTheNextWaitWithItsEntry) {
   EXPECT_GT(told.size(), strlen("Error closing file \"lib/gone.h\". ")) << "no reason: " << told;
   EXPECT_EQ(close_failed(), 0);
   EXPECT_EQ(wait_for_closes(&failed), 0);
+}
+
+// The check before the first write looks only at the names a folder
+// holds: a file named in other capitals is one of them, as Windows opens it.
+TEST_F(WindowsLayerTest, AFolderListingHoldsANameInOtherCapitals) {
+  make_dirs(path("arduino/lib"));
+  write_file("arduino/lib/Keywords.TXT", "old");
+  const held_folder *root = held(path("arduino/"));
+  ASSERT_EQ(enter_folder(SLOT_WRITES, root, "lib/", 0), 0) << get_last_error();
+  std::set<std::string> names;
+  ASSERT_EQ(list_entered_folder([](const char *folded,
+                                   void *set) { ((std::set<std::string> *)set)->insert(folded); },
+                                &names),
+            0);
+  const struct {
+    const char *name;
+    bool held;
+  } cases[] = {{"keywords.txt", true}, {"KEYWORDS.TXT", true}, {"keywords.tx", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    char folded[PATH_BUFFER_SIZE];
+    ASSERT_EQ(fold_name(c.name, folded), 0);
+    EXPECT_EQ(names.count(folded) > 0, c.held);
+  }
 }
