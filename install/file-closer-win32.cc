@@ -39,6 +39,8 @@ struct close_pool {
   int waiting;                   // files in the queue
   int closing;                   // files being closed by the threads now
   int threads;                   // threads started
+  int idle;                      // threads waiting for a file
+  int awaiting;                  // 1 while the run waits for room or for the last close
   int failed;                    // 1 once a close failed, until wait_for_closes says so
   handed_file failure;           // the first file that failed to close
   DWORD failure_error;           // why, as the system said
@@ -51,8 +53,10 @@ static close_pool pool;
 static DWORD WINAPI close_files(void *) {
   AcquireSRWLockExclusive(&pool.lock);
   for (;;) {
+    pool.idle++;
     while (pool.waiting == 0)
       SleepConditionVariableSRW(&pool.handed, &pool.lock, INFINITE, 0);
+    pool.idle--;
     handed_file taken = pool.queue[pool.head];
     pool.head = (pool.head + 1) % QUEUE_SIZE;
     pool.waiting--;
@@ -71,7 +75,8 @@ static DWORD WINAPI close_files(void *) {
       pool.failure = taken;
       pool.failure_error = error;
     }
-    WakeAllConditionVariable(&pool.closed);
+    if (pool.awaiting)
+      WakeAllConditionVariable(&pool.closed);
   }
 }
 
@@ -106,15 +111,19 @@ int close_written_file(intptr_t file, int index, const char *path) {
   }
   if (pool.waiting == QUEUE_SIZE) {
     work_timer timer(WORK_WAITS);
+    pool.awaiting = 1;
     while (pool.waiting == QUEUE_SIZE)
       SleepConditionVariableSRW(&pool.closed, &pool.lock, INFINITE, 0);
+    pool.awaiting = 0;
   }
   handed_file *slot = &pool.queue[(pool.head + pool.waiting) % QUEUE_SIZE];
   slot->file = (HANDLE)file;
   slot->index = index;
   snprintf(slot->path, sizeof slot->path, "%s", path);
   pool.waiting++;
-  WakeConditionVariable(&pool.handed);
+  // A thread that is closing takes the next file without being woken.
+  if (pool.idle > 0)
+    WakeConditionVariable(&pool.handed);
   ReleaseSRWLockExclusive(&pool.lock);
   return 0;
 }
@@ -130,8 +139,10 @@ int wait_for_closes(int *index) {
   AcquireSRWLockExclusive(&pool.lock);
   if (pool.waiting + pool.closing > 0) {
     work_timer timer(WORK_WAITS);
+    pool.awaiting = 1;
     while (pool.waiting + pool.closing > 0)
       SleepConditionVariableSRW(&pool.closed, &pool.lock, INFINITE, 0);
+    pool.awaiting = 0;
   }
   int failed = pool.failed;
   handed_file failure = pool.failure;
