@@ -52,29 +52,21 @@ for tool in perf strace; do
     exit 1
   }
 done
-bytes=273736103
 starts=5 # start-up runs per payload, after one warm-up
 runs=3   # timed install runs per release
 releases="1.6.7 1.0.6"
 . "$top/tests/scripts/installer_gui.sh"
+. "$top/bench/full_size.sh"
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 # cpu_ticks PID: user + system time of the process, in clock ticks
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
-# median: the middle one of the numbers on standard input
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # --- build ---------------------------------------------------------------
-if [ -e "$work/tree/pellixkit.txt" ]; then
-  echo "reusing the payload tree in $work/tree"
-else
-  python3 "$top/tools/make_full_payload.py" "$work/tree" --content-bytes "$bytes"
-fi
-cmake -S "$top" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
-cmake --build "$work/build" -j2 --target pellixkit-installer pellixkit-install >/dev/null
+full_size_tree
+linux_build pellixkit-installer pellixkit-install
 full_installer=$work/build/pellixkit-installer
 echo "installer: $(stat -c %s "$full_installer") bytes with the full-size payload," \
   "$(stat -c %s "$demo_installer") with the demo payload"
@@ -256,44 +248,23 @@ if [ ! -f "$third_party/SHA256SUMS" ]; then
   echo "64-bit Windows program under Wine: skipped, no third-party source archives in" \
     "$third_party"
 else
-  "$top/scripts/deps.sh" x64 "$top/build-windows" "$third_party" >/dev/null
-  cmake -S "$top" -B "$work/build-x64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x64.cmake" \
-    -DPELLIXKIT_WINDOWS_DEPS="$top/build-windows/deps-x64" \
-    -DPELLIXKIT_PAYLOAD_GENERATOR="$work/build/payload/pellixkit-payload" \
-    -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
-  cmake --build "$work/build-x64" -j2 --target pellixkit-installer pellixkit-install >/dev/null
-  prefix=$work/wine/prefix
-  wine=(bash "$top/tests/windows/wine.sh" x64 "$prefix")
-  "${wine[@]}" cmd /c exit >/dev/null 2>&1
-  win_arduino="$prefix/drive_c/Program Files (x86)/Arduino"
-  win_tree="Z:$(echo "$work/tree" | tr / '\\')"
+  windows_build "$work/build-x64" 4 pellixkit-installer pellixkit-install
+  wine_setup
   START_SECONDS=60 # Wine starts slower than the Linux program
   echo "64-bit Windows program under Wine, full payload, real-size jars, medians of $runs:"
   printf '%-8s %10s %14s %7s %24s %9s\n' release "wizard s" "Linux wizard s" ratio \
     "pellixkit-install.exe s" "xcopy s"
-  # fresh_wine_sample RELEASE: an untouched sample in the prefix
-  fresh_wine_sample() {
-    rm -rf "$win_arduino"
-    python3 "$top/tools/make_sample_arduino.py" --real-size-jars "$work/tree" "$1" \
-      "$win_arduino"
-    sync
-  }
   for release in $releases; do
     : >"$work/runs"
     for _ in $(seq "$runs"); do
-      fresh_wine_sample "$release"
-      time_wizard "$win_arduino/lib/pellixkit.txt" "${wine[@]}" \
+      wine_sample "$release"
+      time_wizard "$wine_arduino/lib/pellixkit.txt" "${wine[@]}" \
         "$work/build-x64/pellixkit-installer.exe"
-      fresh_wine_sample "$release"
+      wine_sample "$release"
       /usr/bin/time -f '%e' -o "$work/cli-time" "${wine[@]}" \
         "$work/build-x64/pellixkit-install.exe" '--dir=C:\Program Files (x86)\Arduino' \
         --no-driver >/dev/null 2>&1
-      rm -rf "$prefix/drive_c/copy"
-      sync
-      /usr/bin/time -f '%e' -o "$work/copy-time" "${wine[@]}" cmd /c \
-        "xcopy /E /I /Q /Y $win_tree C:\\copy" >/dev/null 2>&1
-      rm -rf "$prefix/drive_c/copy"
+      wine_xcopy "$work/copy-time"
       echo "$install_wall $(cat "$work/cli-time") $(cat "$work/copy-time")" >>"$work/runs"
     done
     wizard=$(cut -d' ' -f1 "$work/runs" | median)
@@ -301,7 +272,7 @@ else
       "$(awk -v w="$wizard" -v l="${wizard_median[$release]}" 'BEGIN { printf "%.2f", w / l }')" \
       "$(cut -d' ' -f2 "$work/runs" | median)" "$(cut -d' ' -f3 "$work/runs" | median)"
   done
-  rm -rf "$win_arduino"
+  rm -rf "$wine_arduino"
 fi
 
 # --- jar rewrites --------------------------------------------------------
