@@ -25,6 +25,11 @@ struct held_folder;
 // the batch, with that entry's message. A rewrite is never split, but one
 // that comes due after the slice's first entry waits for the next slice,
 // so a slice lasts at most about `seconds` or one rewrite and one entry.
+//
+// The files written may be closed on other threads (file_closer.h): the
+// version marker, the table's last entry, is written, and the run reports
+// its end, only once every close has returned; a close that failed stops
+// the run at its entry, with its message.
 // @returns 1 when every entry has been handled and written, 0 when entries
 // or waiting jar members remain, -1 when an entry failed (reason in
 // last_error)
