@@ -6,6 +6,8 @@
 // the writes of the files after them. A close that fails is found when the
 // run next asks (close_failed, wait_for_closes) and stops the run at its
 // entry; the entries handed over after it may have been written by then.
+// The 32-bit Windows program and the Linux one close at once
+// (install/CMakeLists.txt says why).
 
 #ifndef PELLIXKIT_INSTALL_FILE_CLOSER_H
 #define PELLIXKIT_INSTALL_FILE_CLOSER_H
