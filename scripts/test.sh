@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every
-# fuzz target over its corpus (scripts/fuzz.sh). GUI tests run in Xvfb,
-# one at a time: windows of parallel tests would take the focus from each other.
+# fuzz target over its corpus (scripts/fuzz.sh), then the Windows programs
+# under Wine. GUI tests run in Xvfb, one at a time: windows of parallel
+# tests would take the focus from each other.
+#   scripts/test.sh           everything (what CI runs)
+#   scripts/test.sh --quick   builds the Linux programs in build/ and runs
+#                             the unit tests only (ctest -L unit)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+case ${1:-} in
+"" | --quick) ;;
+*)
+  echo "usage: $0 [--quick]" >&2
+  exit 2
+  ;;
+esac
 "$top/scripts/setup.sh"
 
+# run_tests DIR [CTEST ARGS...]: the tests of a built tree, in Xvfb
+run_tests() {
+  local dir=$1
+  shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+     ctest --output-on-failure --timeout 600 "$@")
+}
+
+# run_suite DIR [CMAKE ARGS...]: builds the tree, then runs all its tests
 run_suite() {
   local dir=$1
   shift
   "$top/scripts/build.sh" "$dir" "$@"
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-     ctest --output-on-failure --timeout 600)
+  run_tests "$dir"
 }
+
+if [ "${1:-}" = --quick ]; then
+  "$top/scripts/build.sh" "$top/build"
+  run_tests "$top/build" -L unit
+  exit
+fi
 
 corpora=$(cd "$top/.." && pwd)/shared/testdata
 [ -d "$corpora" ] ||
