@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -131,10 +132,11 @@ below_file file_kind_below(const char *name, uint64_t *size, int) {
   return file_kind_at((int)slot_folder(SLOT_WRITES), name, size);
 }
 
-int list_entered_folder(void (*each)(const char *folded, void *context), void *context) {
+int list_entered_folder(below_slot slot, void (*each)(const char *folded, void *context),
+                        void *context) {
   // The held folder is only a place: the listing reads it through a
   // descriptor of its own.
-  int fd = openat((int)slot_folder(SLOT_WRITES), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = openat((int)slot_folder(slot), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR *dir = fd >= 0 ? fdopendir(fd) : NULL;
   if (!dir) {
     if (fd >= 0)
@@ -181,7 +183,10 @@ static below_file accept_shared(below_file kind, int shared_ok) {
 // *info, else what was found
 static below_file open_plain_file(int dir, const char *name, int flags, int shared_ok, int *fd,
                                   struct stat *info) {
-  below_file kind = accept_shared(file_kind_at(dir, name, NULL), shared_ok);
+  struct stat seen;
+  if (fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? BELOW_FILE_ABSENT : BELOW_FILE_FAILED;
+  below_file kind = accept_shared(kind_of(&seen), shared_ok);
   if (kind != BELOW_FILE_OK)
     return kind;
   *fd = openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -192,6 +197,9 @@ static below_file open_plain_file(int dir, const char *name, int flags, int shar
                             : BELOW_FILE_FAILED;
   }
   kind = accept_shared(opened_file_kind(*fd, info), shared_ok);
+  // The file opened must be the one looked at.
+  if (kind == BELOW_FILE_OK && (info->st_dev != seen.st_dev || info->st_ino != seen.st_ino))
+    kind = BELOW_FILE_FAILED;
   if (kind != BELOW_FILE_OK)
     close(*fd);
   return kind;
@@ -210,7 +218,9 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
     below_file kind = open_plain_file(dir, name, O_WRONLY, 0, &fd, &info);
     if (kind != BELOW_FILE_OK)
       return kind == BELOW_FILE_ABSENT ? BELOW_FILE_FAILED : kind;
-    if (ftruncate(fd, 0) != 0) {
+    // Root writing into a file keeps its set-ID bits: they go first, as
+    // they would for any other writer.
+    if (((info.st_mode & 07000) && fchmod(fd, info.st_mode & 0777) != 0) || ftruncate(fd, 0) != 0) {
       keep_system_error();
       close(fd);
       return BELOW_FILE_FAILED;
@@ -220,9 +230,9 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
   return BELOW_FILE_OK;
 }
 
-below_file delete_file_below(const char *name) {
-  int dir = (int)slot_folder(SLOT_WRITES);
-  below_file kind = file_kind_at(dir, name, NULL);
+below_file delete_plain_file(below_slot slot, const char *name, int shared_ok) {
+  int dir = (int)slot_folder(slot);
+  below_file kind = accept_shared(file_kind_at(dir, name, NULL), shared_ok);
   if (kind != BELOW_FILE_OK)
     return kind;
   // Should the name change between the look and here, unlinkat removes
@@ -263,10 +273,12 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
   return BELOW_FILE_OK;
 }
 
-below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
+below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights) {
   int fd;
   struct stat info;
-  below_file kind = open_plain_file((int)slot_folder(SLOT_JAR), name, O_RDONLY, 0, &fd, &info);
+  // A jar with other names is read as any other: its rewrite is a new file
+  // put at this name, so the others keep their content.
+  below_file kind = open_plain_file((int)slot_folder(SLOT_JAR), name, O_RDONLY, 1, &fd, &info);
   if (kind != BELOW_FILE_OK)
     return kind;
   char *bytes = (char *)malloc(info.st_size > 0 ? (size_t)info.st_size : 1);
@@ -278,7 +290,9 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
   }
   *data = bytes;
   *size = (size_t)done;
-  *mode = (unsigned)(info.st_mode & 07777);
+  // The set-ID and sticky bits, which the folder's owner may have set, are
+  // never passed on to a file root writes.
+  *rights = {(unsigned)(info.st_mode & 0777), (uint32_t)info.st_uid, (uint32_t)info.st_gid};
   return BELOW_FILE_OK;
 }
 
@@ -297,22 +311,70 @@ static int write_all(int fd, const void *data, size_t size) {
   return 0;
 }
 
-int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
+int random_bytes(void *bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = getrandom((char *)bytes + done, size - done, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      keep_system_error();
+      return -1;
+    }
+    done += (size_t)n;
+  }
+  return 0;
+}
+
+// @returns the process's file creation mask. The install's threads create
+// no file while it is asked, which takes setting it.
+static mode_t creation_mask(void) {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces,
+// where the process may (as root); elsewhere the group alone, where it is
+// one of the process's. A change of owner clears set-ID bits, so it comes
+// before the mode is set.
+static void keep_owner(int fd, const kept_rights *rights) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (info.st_uid == rights->owner && info.st_gid == rights->group))
+    return;
+  if (fchown(fd, (uid_t)rights->owner, (gid_t)rights->group) != 0 &&
+      fchown(fd, (uid_t)-1, (gid_t)rights->group) != 0)
+    return; // the new jar is then the process's, as every file the run creates
+}
+
+// Gives the new file `fd` what it keeps of the file it replaces: its
+// owner, then its permission bits without the group and other write that
+// the install's own new files would not get.
+// @returns 0, or -1 if the mode could not be set
+static int give_rights(int fd, const kept_rights *rights) {
+  keep_owner(fd, rights);
+  mode_t mode = (mode_t)(rights->mode & 0777) & ~(creation_mask() & (S_IWGRP | S_IWOTH));
+  return fchmod(fd, mode);
+}
+
+int replace_jar_below(const char *name, const void *data, size_t size, const kept_rights *rights) {
   int dir = (int)slot_folder(SLOT_JAR);
-  // A name of our own beside the jar, created only if nothing has it.
+  remove_leftovers(SLOT_JAR, name);
+  // A random name of our own beside the jar, created only if nothing has it.
   char temp[NAME_MAX + 1];
   int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
-    unsigned tail = ((unsigned)getpid() * 131u + (unsigned)attempt) & 0xffffffu;
-    snprintf(temp, sizeof temp, "%.200s.%06x", name, tail);
+  for (int attempt = 0; fd < 0 && attempt < 16; attempt++) {
+    if (temporary_name(name, temp, sizeof temp) != 0)
+      return -1;
     fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST)
       return -1;
   }
   if (fd < 0)
     return -1;
-  // The mode is set on our own descriptor: never through a name.
-  int written = write_all(fd, data, size) == 0 && fchmod(fd, (mode_t)mode) == 0 && fsync(fd) == 0;
+  // The rights are set on our own descriptor, never through a name, and
+  // before the new file takes the jar's name.
+  int written = write_all(fd, data, size) == 0 && give_rights(fd, rights) == 0 && fsync(fd) == 0;
   if (!written)
     keep_system_error();
   if (close(fd) != 0 && written) {

@@ -21,6 +21,8 @@
 #include <string.h>
 
 #include <windows.h>
+
+#include <ntsecapi.h>
 #include <winternl.h>
 
 #include "core/system_error.h"
@@ -348,14 +350,16 @@ static int delete_on_close(HANDLE handle, below_slot slot, const char *name) {
          SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-below_file delete_file_below(const char *name) {
+below_file delete_plain_file(below_slot slot, const char *name, int shared_ok) {
   HANDLE handle =
-      open_file_waiting(SLOT_WRITES, name, DELETE | FILE_READ_ATTRIBUTES,
+      open_file_waiting(slot, name, DELETE | FILE_READ_ATTRIBUTES,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
-  if (kind == BELOW_FILE_OK && !delete_on_close(handle, SLOT_WRITES, name))
+  if (shared_ok && kind == BELOW_FILE_SHARED)
+    kind = BELOW_FILE_OK;
+  if (kind == BELOW_FILE_OK && !delete_on_close(handle, slot, name))
     kind = BELOW_FILE_FAILED;
   CloseHandle(handle);
   return kind;
@@ -392,10 +396,10 @@ below_file file_kind_below(const char *name, uint64_t *size, int wait) {
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
   FILE_STANDARD_INFO standard;
-  if (kind == BELOW_FILE_OK &&
-      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+  int sized = kind == BELOW_FILE_OK || kind == BELOW_FILE_SHARED;
+  if (sized && !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
     kind = BELOW_FILE_FAILED;
-  if (kind == BELOW_FILE_OK)
+  else if (sized)
     *size = (uint64_t)standard.EndOfFile.QuadPart;
   CloseHandle(handle);
   return kind;
@@ -423,8 +427,9 @@ int fold_name(const char *name, char *folded) {
   return length > 0 ? fold_wide(wide, length - 1, folded) : -1;
 }
 
-int list_entered_folder(void (*each)(const char *folded, void *context), void *context) {
-  HANDLE dir = (HANDLE)slot_folder(SLOT_WRITES);
+int list_entered_folder(below_slot slot, void (*each)(const char *folded, void *context),
+                        void *context) {
+  HANDLE dir = (HANDLE)slot_folder(slot);
   static DWORD buffer[16384]; // 64 KB of FILE_ID_BOTH_DIR_INFO records, aligned
   char folded[PATH_BUFFER_SIZE];
   FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
@@ -480,11 +485,15 @@ int held_folder_space(const held_folder *root, volume_room *room) {
   return 0;
 }
 
-below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode) {
+below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights) {
   HANDLE handle = open_file_waiting(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
+  // A jar with other names is read as any other: its rewrite is a new file
+  // put at this name, so the others keep their content.
   below_file kind = handle_kind(handle, 0);
+  if (kind == BELOW_FILE_SHARED)
+    kind = BELOW_FILE_OK;
   LARGE_INTEGER length;
   if (kind == BELOW_FILE_OK && (!GetFileSizeEx(handle, &length) || length.QuadPart > 0x7fffffff))
     kind = BELOW_FILE_FAILED;
@@ -506,8 +515,11 @@ below_file read_jar_below(const char *name, void **data, size_t *size, unsigned 
   *data = bytes;
   *size = done;
   // The attributes a file's mode stands for here: read-only, hidden, system.
-  *mode = (unsigned)(info.FileAttributes &
-                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  // The jar's access list stays behind: the new file gets only what the
+  // folder passes on to every new file.
+  *rights = {(unsigned)(info.FileAttributes &
+                        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)),
+             0, 0};
   return BELOW_FILE_OK;
 }
 
@@ -559,14 +571,23 @@ static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
   return 1;
 }
 
-int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode) {
+int random_bytes(void *bytes, size_t size) {
+  // advapi32 is a known DLL, always the system folder's.
+  if (RtlGenRandom(bytes, (ULONG)size))
+    return 0;
+  SetLastError(ERROR_INVALID_DATA);
+  keep_system_error();
+  return -1;
+}
+
+int replace_jar_below(const char *name, const void *data, size_t size, const kept_rights *rights) {
   HANDLE dir = (HANDLE)slot_folder(SLOT_JAR);
-  // A name of our own beside the jar, created only if nothing has it.
+  remove_leftovers(SLOT_JAR, name);
+  // A random name of our own beside the jar, created only if nothing has it.
   char temp[PATH_BUFFER_SIZE];
   HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; attempt++) {
-    unsigned long tail = (GetCurrentProcessId() * 131ul + (unsigned long)attempt) & 0xfffffful;
-    if (snprintf(temp, sizeof temp, "%s.%06lx", name, tail) >= (int)sizeof temp)
+  for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 16; attempt++) {
+    if (temporary_name(name, temp, sizeof temp) != 0)
       return -1;
     handle = open_below(dir, temp, GENERIC_WRITE | DELETE, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE,
                         NULL, NULL);
@@ -584,9 +605,9 @@ int replace_jar_below(const char *name, const void *data, size_t size, unsigned 
   // The rename replaces the jar's own name in the held folder, through the
   // new file's handle, which keeps it afterwards for the attributes.
   if (written && rename_over_jar(handle, dir, name)) {
-    if (mode) {
+    if (rights->mode) {
       FILE_BASIC_INFO basic = {};
-      basic.FileAttributes = mode;
+      basic.FileAttributes = rights->mode;
       SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
     }
     CloseHandle(handle);

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "core/system_error.h"
 #include "install/last_error.h"
 
@@ -167,4 +170,63 @@ int folder_replaced(const char *root) {
 
 const folder_identity *checked_identity_for(const char *root) {
   return strcmp(root, state.checked_dir) == 0 ? &state.checked_identity : NULL;
+}
+
+below_file delete_file_below(const char *name) {
+  // Unlinking one name leaves the file's content at its other names.
+  return delete_plain_file(SLOT_WRITES, name, 1);
+}
+
+// What temporary_name puts between a name and its random digits.
+static const char TEMPORARY_MARK[] = ".pellixkit-new-";
+enum { RANDOM_DIGITS = 16 };
+static_assert(sizeof TEMPORARY_MARK - 1 + RANDOM_DIGITS == TEMPORARY_SUFFIX_LENGTH,
+              "the suffix is the mark and the digits");
+
+int temporary_name(const char *name, char *temp, size_t size) {
+  unsigned long long bits;
+  if (random_bytes(&bits, sizeof bits) != 0)
+    return -1;
+  int length = snprintf(temp, size, "%s%s%016llx", name, TEMPORARY_MARK, bits);
+  return length > 0 && (size_t)length < size ? 0 : -1;
+}
+
+int is_temporary_name(const char *candidate, const char *name) {
+  char folded[PATH_BUFFER_SIZE], mark[sizeof TEMPORARY_MARK];
+  if (fold_name(name, folded) != 0 || fold_name(TEMPORARY_MARK, mark) != 0)
+    return 0;
+  size_t length = strlen(folded);
+  if (strncmp(candidate, folded, length) != 0 ||
+      strncmp(candidate + length, mark, sizeof mark - 1) != 0)
+    return 0;
+  const char *digits = candidate + length + sizeof mark - 1;
+  return strlen(digits) == RANDOM_DIGITS &&
+         strspn(digits, "0123456789abcdefABCDEF") == RANDOM_DIGITS;
+}
+
+// The leftovers a listing found, and whose they are.
+struct leftover_search {
+  const char *name;               // the file they would have replaced
+  std::vector<std::string> found; // the names found (folded), at most MAX_LEFTOVERS
+};
+
+// The leftovers removed at a time: a run leaves at most one, so more are
+// someone else's doing and wait for the next run.
+enum { MAX_LEFTOVERS = 16 };
+
+static void note_leftover(const char *folded, void *context) {
+  leftover_search *search = (leftover_search *)context;
+  if (search->found.size() < MAX_LEFTOVERS && is_temporary_name(folded, search->name))
+    search->found.push_back(folded);
+}
+
+void remove_leftovers(below_slot slot, const char *name) {
+  leftover_search search;
+  search.name = name;
+  if (list_entered_folder(slot, note_leftover, &search) != 0)
+    return;
+  for (const std::string &leftover : search.found)
+    delete_plain_file(slot, leftover.c_str(), 1);
+  // A leftover that could not go is no failure of the run.
+  take_system_error();
 }

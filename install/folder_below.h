@@ -10,10 +10,11 @@
 // (hold_arduino_folder), and what travels from there is the held folder,
 // never its path: every folder below is reached from its handle until it
 // is let go, so renaming the Arduino folder and putting a link in its
-// place sends no write elsewhere. A file with more
-// than one hard link is refused as well, since writing into it or deleting
-// it would change the file known by its other names; anything but a plain
-// file (a FIFO, device or socket) is never opened for writing.
+// place sends no write elsewhere. A file with more than one hard link is
+// not written into, since that would change the file known by its other
+// names; a jar with other names is rewritten as a new file put at its
+// name, and deleting a name leaves the others as they are. Anything but a
+// plain file (a FIFO, device or socket) is never opened for writing.
 
 #ifndef PELLIXKIT_INSTALL_FOLDER_BELOW_H
 #define PELLIXKIT_INSTALL_FOLDER_BELOW_H
@@ -93,7 +94,9 @@ void leave_folder(below_slot slot);
 // could not be opened)
 below_file open_file_for_writing(const char *name, intptr_t *file);
 
-// Deletes the file `name` of the folder entered in SLOT_WRITES.
+// Deletes the file `name` of the folder entered in SLOT_WRITES, a plain
+// file, with other hard links too: deleting one name leaves the file's
+// content at its others.
 // @returns BELOW_FILE_OK if it was deleted, else what was found instead
 // (BELOW_FILE_FAILED when it could not be deleted)
 below_file delete_file_below(const char *name);
@@ -109,15 +112,16 @@ below_file read_file_below(const char *name, char *buffer, size_t size);
 // without delete sharing refuses. When `wait`, such a hold is waited for
 // about 10 seconds, as a passing one ends.
 // @returns BELOW_FILE_OK for a plain file with one name, with its size in
-// *size; BELOW_FILE_IN_USE when another program holds it so; else what is
-// there (BELOW_FILE_FAILED for a folder or when it cannot be looked at)
+// *size (also for BELOW_FILE_SHARED, one with more); BELOW_FILE_IN_USE when another program holds
+// it so; else what is there (BELOW_FILE_FAILED for a folder or when it cannot be looked at)
 below_file file_kind_below(const char *name, uint64_t *size, int wait);
 
-// Calls `each` with every name in the folder entered in SLOT_WRITES, as
+// Calls `each` with every name in the folder entered in `slot`, as
 // fold_name folds them (on Windows each file's short name too), so that a
 // name the folder does not hold needs no look of its own.
 // @returns 0 once every name was given, -1 if the folder could not be read
-int list_entered_folder(void (*each)(const char *folded, void *context), void *context);
+int list_entered_folder(below_slot slot, void (*each)(const char *folded, void *context),
+                        void *context);
 
 // Puts `name` into `folded` (PATH_BUFFER_SIZE bytes) as list_entered_folder
 // gives names: as it is, or on Windows, where names that differ only in
@@ -136,20 +140,61 @@ struct volume_room {
 // @returns 0 with it in *room, -1 if the system does not tell
 int held_folder_space(const held_folder *root, volume_room *room);
 
+// What a rewritten file keeps of the one it replaces: nothing that would
+// pass on rights the install itself does not give.
+struct kept_rights {
+  unsigned mode;  // POSIX: the permission bits, never set-user-ID, set-group-ID or sticky;
+                  // Windows: the read-only, hidden and system attributes
+  uint32_t owner; // POSIX: the user who owns it
+  uint32_t group; // POSIX: its group
+};
+
 // Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
 // without following a link and without waiting, once it is known to be a
 // plain file with one name.
 // @returns BELOW_FILE_OK with its bytes in *data (free with free()), their
-// number in *size and its permission bits in *mode; else what was found
-// instead (BELOW_FILE_FAILED when it could not be read)
-below_file read_jar_below(const char *name, void **data, size_t *size, unsigned *mode);
+// number in *size and what its rewrite keeps in *rights; else what was
+// found instead (BELOW_FILE_FAILED when it could not be read)
+below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights);
 
-// Writes `size` bytes of `data` into a new file created exclusively in the
-// folder entered in SLOT_JAR, with permission bits `mode`, and renames it
-// over `name` in that folder: the jar is then either as before or holds
-// every byte.
+// Writes `size` bytes of `data` into a new file created exclusively under
+// a random name of our own (temporary_name) in the folder entered in
+// SLOT_JAR, and renames it over `name` in that folder: the jar is then
+// either as before or holds every byte. The new file gets `rights`: on
+// POSIX its permission bits without group or other write that the
+// process's file creation mask takes away, and the old owner and group
+// where the process may give them (as root), set before the rename so that
+// the new jar changes nobody's rights; on Windows the attributes, and no
+// access list but the folder's inherited one. Leftovers of a run killed
+// while it rewrote `name` are removed first (remove_leftovers).
 // @returns 0 if `name` now holds the bytes, -1 if not (the new file is gone)
-int replace_jar_below(const char *name, const void *data, size_t size, unsigned mode);
+int replace_jar_below(const char *name, const void *data, size_t size, const kept_rights *rights);
+
+// The characters temporary_name adds to a name: ".pellixkit-new-" and 16
+// hexadecimal digits.
+enum { TEMPORARY_SUFFIX_LENGTH = 31 };
+
+// Puts into `temp` (`size` bytes) a name for the new file that will
+// replace `name`: `name`, ".pellixkit-new-" and 16 random hexadecimal
+// digits, drawn from the system's random source, so that nobody can make
+// it first.
+// @returns 0, or -1 if no random digits could be drawn or it does not fit
+int temporary_name(const char *name, char *temp, size_t size);
+
+// @returns 1 if `candidate` is a name temporary_name makes for `name`, else 0
+// (on Windows, where list_entered_folder folds names, both are compared folded)
+int is_temporary_name(const char *candidate, const char *name);
+
+// Draws `size` random bytes from the system (getrandom, or RtlGenRandom of
+// the system folder's advapi32). Each platform half has its own.
+// @returns 0, or -1 if the system gave none
+int random_bytes(void *bytes, size_t size);
+
+// Removes from the folder entered in `slot` every plain file whose name
+// temporary_name makes for `name`: what a run killed while it replaced
+// `name` left. Only such names, reached through the held folder without
+// following a link, are removed.
+void remove_leftovers(below_slot slot, const char *name);
 
 #ifdef _WIN32
 // Opens the file `name` at the top of the held folder `root`, relative to
@@ -187,6 +232,13 @@ struct folder_step {
 // @returns 0 with it in *folder; 1 if it is missing and not `create`; -1
 // if it cannot be opened (reason in last_error: the link met, or what failed)
 int open_folder_step(intptr_t parent, const folder_step *step, int create, intptr_t *folder);
+
+// Deletes the file `name` of the folder entered in `slot` when it is a
+// plain file (with other hard links too, when `shared_ok`: deleting one
+// name leaves the file's content at its others). Each platform half has
+// its own.
+// @returns BELOW_FILE_OK if deleted, else what was found instead
+below_file delete_plain_file(below_slot slot, const char *name, int shared_ok);
 
 // Closes the open folder `folder` (a platform half's own).
 void close_folder(intptr_t folder);

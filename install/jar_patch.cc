@@ -20,7 +20,7 @@
 struct open_jar_file {
   zip_source_t *source;     // the jar's bytes; after zip_close, the rewritten archive
   char name[JAR_NAME_SIZE]; // its name in the folder held in SLOT_JAR
-  unsigned mode;            // its permission bits, given to the rewrite
+  kept_rights rights;       // what its rewrite keeps of it
 };
 
 static open_jar_file jar_file;
@@ -79,7 +79,7 @@ zip_t *open_jar(const held_folder *root, const char *jar) {
   void *data = NULL;
   size_t size = 0;
   below_file found =
-      entered == 0 ? read_jar_below(name, &data, &size, &jar_file.mode) : BELOW_FILE_FAILED;
+      entered == 0 ? read_jar_below(name, &data, &size, &jar_file.rights) : BELOW_FILE_FAILED;
   zip_t *archive = found == BELOW_FILE_OK ? open_in_memory(data, size) : NULL;
   if (archive)
     return archive;
@@ -131,8 +131,9 @@ static int replace_jar_file(void) {
   void *bytes = malloc(info.size > 0 ? (size_t)info.size : 1);
   int read_whole = bytes && zip_source_read(source, bytes, info.size) == (zip_int64_t)info.size;
   zip_source_close(source);
-  int replaced =
-      read_whole ? replace_jar_below(jar_file.name, bytes, (size_t)info.size, jar_file.mode) : -1;
+  int replaced = read_whole
+                     ? replace_jar_below(jar_file.name, bytes, (size_t)info.size, &jar_file.rights)
+                     : -1;
   free(bytes);
   return replaced;
 }

@@ -142,14 +142,17 @@ static void count_missing(const held_folder *root, const std::string &folder, wa
 }
 
 // Looks at the file `rel` (`name` in the folder entered in SLOT_WRITES) as
-// the run will change it.
+// the run will change it. A file with other names is no obstacle when
+// `replaced` (a jar, whose rewrite is a new file put at this name) or when
+// the run deletes it: the other names keep their content.
 // @returns 0 with its size in *size (0 when absent), -1 if it stops the
 // run (reason in last_error)
 static int look_at_file(const held_folder *root, const std::string &rel, const char *name,
-                        walk_result *walk, uint64_t *size) {
+                        int replaced, walk_result *walk, uint64_t *size) {
   *size = 0;
   below_file kind = file_kind_below(name, size, walk->checking);
-  if (kind == BELOW_FILE_OK || kind == BELOW_FILE_ABSENT || !walk->checking)
+  if (kind == BELOW_FILE_OK || kind == BELOW_FILE_ABSENT || !walk->checking ||
+      (replaced && kind == BELOW_FILE_SHARED))
     return 0;
   if (kind == BELOW_FILE_IN_USE)
     return refuse_in_use(root, rel);
@@ -182,12 +185,13 @@ static int walk_folder(const held_folder *root, const std::string &folder,
   }
   // One listing of the folder spares a look at each file still to be made.
   std::set<std::string> present;
-  int listed = list_entered_folder(note_name, &present) == 0;
+  int listed = list_entered_folder(SLOT_WRITES, note_name, &present) == 0;
   for (const auto &file : files) {
     uint64_t old_size = 0;
     char folded[PATH_BUFFER_SIZE];
     int absent = listed && fold_name(file.first.c_str(), folded) == 0 && !present.count(folded);
-    if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
+    if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), !file.second.written,
+                                walk, &old_size) < 0)
       return -1;
     // A deleted file's room is not counted on: it may go after the writes.
     if (file.second.written)
@@ -206,7 +210,7 @@ static int walk_jar(const held_folder *root, const std::string &jar, const plann
   std::string folder = slash == std::string::npos ? "" : jar.substr(0, slash + 1);
   uint64_t size = 0;
   if (enter_folder(SLOT_WRITES, root, folder.c_str(), 0) == 0 &&
-      look_at_file(root, jar, jar.c_str() + folder.size(), walk, &size) < 0)
+      look_at_file(root, jar, jar.c_str() + folder.size(), 1, walk, &size) < 0)
     return -1;
   walk->jar_growth += in_units(plan.members, walk->unit);
   if (in_units(size, walk->unit) > walk->largest_jar)

@@ -13,10 +13,9 @@ rewrites, at moments spread over each rewrite of the reference run. After
 each kill:
   - every jar passes `unzip -t`;
   - every jar member holds its bytes from before the install or from after it;
-  - a second run completes, and the folder then equals the reference, apart
-    from the temporary files that killed jar rewrites left beside the jars,
-    which are counted and never deleted by their name (a user's own
-    "pde.jar.backup" has the same shape).
+  - a second run completes, and the folder then equals the reference: the
+    temporary files that killed jar rewrites left beside the jars (counted)
+    are gone, removed by that run as its own.
 Runs go on until KILLS_PER_RELEASE of them were killed (a run that ends
 before its kill is counted apart), within twice as many. Prints the
 figures; exits 1 when any check failed, or when no run was killed.
@@ -68,11 +67,11 @@ def snapshot(root):
 
 
 def temporary_files(root, jars):
-    """Names beside the jars with the shape of the zip library's temporary files."""
+    """Names beside the jars with the shape of the installer's temporary files."""
     found = []
     for jar in jars:
         folder, name = os.path.split(jar)
-        pattern = re.compile(re.escape(name) + r"\.[A-Za-z0-9]{6}")
+        pattern = re.compile(re.escape(name) + r"\.pellixkit-new-[0-9a-f]{16}")
         for item in os.listdir(os.path.join(root, folder)):
             if pattern.fullmatch(item):
                 found.append(os.path.join(folder, item))
@@ -195,8 +194,6 @@ def kill_once(release, number, count, work, figures):
         figures.failures.append(f"{what}: the second run failed ({status})")
         return
     after = snapshot(root)
-    for rel in left:
-        after.pop(rel, None)
     if after != release.reference:
         differing = sorted(rel for rel in set(after) | set(release.reference)
                            if after.get(rel) != release.reference.get(rel))

@@ -110,19 +110,17 @@ TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
   EXPECT_EQ(jar_members(deep_root + "lib/pde.jar"), JarMembers({{BASE, "old"}}));
 }
 
-// A jar below a link, a jar that is a link, and a jar with other names
-// are refused and named; the outside jar keeps its bytes and gets no
-// rewrite beside it.
-TEST_F(JarPatchTest, JarThroughALinkOrWithOtherNamesIsRefused) {
+// A jar below a link and a jar that is a link are refused and named, and
+// a jar with other names is rewritten as a new file at its name: the
+// outside jar keeps its bytes and gets no rewrite beside it.
+TEST_F(JarPatchTest, JarThroughALinkIsRefusedAndOneWithOtherNamesKeepsThem) {
   const struct {
     const char *link;   // below the Arduino folder
     const char *target; // below the outside folder
     bool hard;
-    const char *message;
+    const char *message; // "" when the jar is patched
   } cases[] = {
-      {"lib/pde.jar", "pde.jar", true,
-       "\"lib/pde.jar\" has more than one hard link.  The installer does not change a file inside "
-       "the Arduino folder that also has other names."},
+      {"lib/pde.jar", "pde.jar", true, ""},
 #ifndef _WIN32
       {"lib/pde.jar", "pde.jar", false,
        "\"lib/pde.jar\" is a link.  The installer does not follow links inside the Arduino "
@@ -140,8 +138,12 @@ TEST_F(JarPatchTest, JarThroughALinkOrWithOtherNamesIsRefused) {
     ASSERT_EQ(make_jar(path("outside/pde.jar"), before), 0);
     remove_tree(root + c.link);
     ASSERT_EQ(make_link(path(std::string("outside/") + c.target), root + c.link, c.hard), 0);
-    EXPECT_EQ(patch_jar(held(root), BASE, 0, "lib/pde.jar"), -1);
+    EXPECT_EQ(patch_jar(held(root), BASE, 0, "lib/pde.jar"), c.message[0] ? -1 : 0);
     EXPECT_STREQ(get_last_error(), c.message);
+    if (!c.message[0]) {
+      EXPECT_EQ(jar_members(root + "lib/pde.jar"),
+                JarMembers({{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, NEW_BYTES}}));
+    }
     EXPECT_EQ(jar_members(path("outside/pde.jar")), before);
     EXPECT_EQ(folder_names(path("outside/")), std::vector<std::string>({"pde.jar"}));
     release_held(); // the next case makes another folder at the path
