@@ -15,7 +15,7 @@
 // Tells one step on standard error and in the log.
 static void tell_step(const char *step, const char *text) {
   fprintf(stderr, "USB serial driver: %s%s%s\n", step, text[0] ? ": " : "", text);
-  log_event("driver", "%s%s%s", step, text[0] ? "\t" : "", text);
+  log_event("driver", "%s%s%s", step, text[0] ? "\t" : "", log_text(text).text);
 }
 
 int run_driver_step(DriverChoice choice) {
@@ -38,7 +38,7 @@ int run_driver_step(DriverChoice choice) {
   int result = install_driver_infs();
   // The INFs of the package the install wrote (and removed again).
   for (int i = 0; i < state.driver_inf_count; i++)
-    log_event("driver", "package\t%s", driver_inf_written_path(i));
+    log_event("driver", "package\t%s", log_text(driver_inf_written_path(i)).text);
   if (result != 0) {
     fprintf(stderr, "USB serial driver: not installed:\n%s\n", get_last_error());
     log_event_lines("error", get_last_error());
@@ -46,8 +46,8 @@ int run_driver_step(DriverChoice choice) {
     return -1;
   }
   for (int i = 0; i < state.driver_inf_count; i++)
-    log_event("driver", "copied\t%s\t%s", driver_inf_written_path(i),
-              state.driver_inf_installed[i]);
+    log_event("driver", "copied\t%s\t%s", log_text(driver_inf_written_path(i)).text,
+              log_text(state.driver_inf_installed[i]).text);
   tell_step("installed", "");
   return 0;
 }

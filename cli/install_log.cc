@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "cli/log_file.h"
 #include "core/installer_state.h"
 #include "install/last_error.h"
@@ -34,10 +36,31 @@ void log_event(const char *key, const char *format, ...) {
   fputc('\n', log_file);
 }
 
+log_field log_text(const char *text) {
+  log_field field;
+  size_t used = 0;
+  for (; *text && used + 2 < sizeof field.text; text++) {
+    const char *escape = *text == '\\'   ? "\\\\"
+                         : *text == '\t' ? "\\t"
+                         : *text == '\n' ? "\\n"
+                         : *text == '\r' ? "\\r"
+                                         : NULL;
+    if (escape) {
+      memcpy(field.text + used, escape, 2);
+      used += 2;
+    } else {
+      field.text[used++] = *text;
+    }
+  }
+  field.text[used] = '\0';
+  return field;
+}
+
 void log_event_lines(const char *key, const char *text) {
   while (*text) {
     size_t len = strcspn(text, "\n");
-    log_event(key, "%.*s", (int)len, text);
+    std::string line(text, len);
+    log_event(key, "%s", log_text(line.c_str()).text);
     text += len;
     if (*text)
       text++;
@@ -57,18 +80,23 @@ int close_install_log(void) {
 }
 
 static void log_change(const InstallChange *change) {
+  if (!log_file)
+    return;
   switch (change->kind) {
   case INSTALL_WRITE_FILE:
-    log_event("write", "%u\t%s%s", (unsigned)change->size, change->folder, change->name);
+    log_event("write", "%u\t%s", (unsigned)change->size,
+              log_text((std::string(change->folder) + change->name).c_str()).text);
     break;
   case INSTALL_MEMBER_REPLACED:
-    log_event("replace", "%u\t%s\t%s", (unsigned)change->size, change->folder, change->name);
+    log_event("replace", "%u\t%s\t%s", (unsigned)change->size, log_text(change->folder).text,
+              log_text(change->name).text);
     break;
   case INSTALL_MEMBER_ADDED:
-    log_event("add", "%u\t%s\t%s", (unsigned)change->size, change->folder, change->name);
+    log_event("add", "%u\t%s\t%s", (unsigned)change->size, log_text(change->folder).text,
+              log_text(change->name).text);
     break;
   case INSTALL_DELETE_FILE:
-    log_event("delete", "%s%s", change->folder, change->name);
+    log_event("delete", "%s", log_text((std::string(change->folder) + change->name).c_str()).text);
     break;
   case INSTALL_PUT_MEMBER:
     break; // told only before a change, and this watcher watches changes made

@@ -2,7 +2,9 @@
 //
 // Keys: command, folder, detect, release, libraries, write, replace, add,
 // delete, space, times, stopped, error, verify, driver, result (docs/command-line.md
-// lists their fields).
+// lists their fields). A field's tabs, line feeds, carriage returns and
+// backslashes are written as \t, \n, \r and \\, so that no name can
+// make a field or a line of its own.
 
 #ifndef PELLIXKIT_CLI_INSTALL_LOG_H
 #define PELLIXKIT_CLI_INSTALL_LOG_H
@@ -13,11 +15,22 @@
 // @returns 0 if open, -1 if not (reason in last_error)
 int open_install_log(const char *path);
 
-// Writes one line: `key`, a tab, then the printf-style fields. Does
+// Writes one line: `key`, a tab, then the printf-style fields, their tabs
+// the format's own: any text of a name goes in through log_text. Does
 // nothing while no log is open.
 void log_event(const char *key, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// Writes one line `key`, a tab and the line for each line of `text`.
+// A text escaped for a field of the log.
+struct log_field {
+  char text[2 * 4096 + 1]; // the escaped text, cut at a whole escape when it would not fit
+};
+
+// @returns `text` escaped as a log field: "\\" for a backslash, "\t",
+// "\n" and "\r" for a tab, line feed and carriage return
+log_field log_text(const char *text);
+
+// Writes one line `key`, a tab and the line for each line of `text`, each
+// escaped as a field.
 void log_event_lines(const char *key, const char *text);
 
 // Closes the log.

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <string>
 
 #include <FL/Fl_Text_Buffer.H>
 
@@ -41,7 +42,8 @@ static const double SLICE_SECONDS = 0.05;
 // Ends the run: the result into the log, the log closed.
 // @returns `status`
 static int finish(int status, const char *meaning) {
-  log_event("result", "%d\t%s", status, meaning ? meaning : exit_status_meaning(status));
+  log_event("result", "%d\t%s", status,
+            log_text(meaning ? meaning : exit_status_meaning(status)).text);
   if (close_install_log() != 0)
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
   return status;
@@ -54,11 +56,10 @@ static int usage_error(void) {
 }
 
 static void log_command_line(int argc, char **argv) {
-  char line[4096];
-  size_t used = 0;
-  for (int i = 0; i < argc && used < sizeof line; i++)
-    used += (size_t)snprintf(line + used, sizeof line - used, "%s%s", i ? "\t" : "", argv[i]);
-  log_event("command", "%s", line);
+  std::string line;
+  for (int i = 0; i < argc && line.size() < 4096; i++)
+    line += (i ? "\t" : "") + std::string(log_text(argv[i]).text);
+  log_event("command", "%.4096s", line.c_str());
 }
 
 // Picks the folder (--dir, else the wizard's proposal) into arduino_dir and
@@ -70,11 +71,11 @@ static int verify_folder_choice(const char *dir) {
   else
     snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", propose_arduino_folder());
   normalize_dir(state.arduino_dir);
-  log_event("folder", "%s", state.arduino_dir);
+  log_event("folder", "%s", log_text(state.arduino_dir).text);
   int found = detect_arduino_version(state.arduino_dir);
   const char *checks = state.detection_log->text();
   log_event_lines("detect", checks);
-  log_event("release", "%s", found ? state.version_prefix : "-");
+  log_event("release", "%s", log_text(found ? state.version_prefix : "-").text);
   if (found) {
     free((void *)checks);
     fprintf(stderr, "Arduino %s found in \"%s\".\n", state.version_prefix, state.arduino_dir);
@@ -137,7 +138,7 @@ static int run_install(const held_folder *root) {
   const char *advice = install_advice();
   fprintf(stderr, "%s: the install stopped at entry %d (%s):\n%s", PROGRAM, state.install_index,
           name, advice);
-  log_event("stopped", "%d\t%s", state.install_index, name);
+  log_event("stopped", "%d\t%s", state.install_index, log_text(name).text);
   log_event_lines("error", advice);
   return EXIT_STOPPED;
 }
@@ -210,7 +211,7 @@ int main(int argc, char **argv) {
   if (options.log && open_install_log(options.log) != 0)
     return usage_error();
   log_command_line(argc, argv);
-  log_event("libraries", "%s", options.libraries);
+  log_event("libraries", "%s", log_text(options.libraries).text);
 
   int status = verify_folder_choice(options.dir);
   if (status != 0)

@@ -244,6 +244,44 @@ for kind in link hard-link fifo; do
     fail "--log at a $kind: something was installed"
 done
 
+# A folder of the log's path that another user replaced by a link to a folder
+# of root's: refused, root's file there keeps its bytes and nothing is made
+# there; a link of root's in a folder only root writes is followed.
+if [ "$(id -u)" = 0 ]; then
+  mkdir -p "$WORK/roots-logs" "$WORK/users/logs"
+  printf "root's own log\n" >"$WORK/roots-logs/pellixkit.log"
+  chmod 600 "$WORK/roots-logs/pellixkit.log"
+  chown nobody "$WORK/users" "$WORK/users/logs"
+  sample 1.6.7 "$WORK/log-target"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \
+    "mv '$WORK/users/logs' '$WORK/users/old' && ln -s '$WORK/roots-logs' '$WORK/users/logs'" ||
+    fail "the user could not replace the log's folder by a link"
+  for log in pellixkit.log new.log; do
+    run_status 1 "--log below a user's link ($log)" cli --dir="$WORK/log-target" --no-driver \
+      --log="$WORK/users/logs/$log"
+    grep -qF "The log file \"$WORK/users/logs/$log\" is reached through the link \"logs\"" "$WORK/err" ||
+      fail "--log below a user's link: no message naming it: $(head -c 600 "$WORK/err")"
+  done
+  [ "$(cat "$WORK/roots-logs/pellixkit.log")" = "root's own log" ] ||
+    fail "--log below a user's link: root's file was changed"
+  [ "$(ls "$WORK/roots-logs")" = pellixkit.log ] || fail "--log below a user's link made a file there"
+  ln -s "$WORK/roots-logs" "$WORK/roots-link"
+  run_status 0 "--log below root's own link" cli --dir="$WORK/log-target" --no-driver \
+    --log="$WORK/roots-link/new.log"
+  grep -q '^result'$'\t''0' "$WORK/roots-logs/new.log" || fail "--log below root's own link wrote no log"
+fi
+
+# A folder name with a line feed and tabs cannot add a line to the log: it
+# has one result line, the true one.
+forged=$(printf '%s/x\nresult\t0\tinstalled\t\ny' "$WORK")
+run_status 2 "a folder name with a line feed and a tab" cli --dir="$forged" --no-driver --log="$WORK/forged.log"
+[ "$(grep -c '^result' "$WORK/forged.log")" = 1 ] ||
+  fail "the log of a forged folder name has $(grep -c '^result' "$WORK/forged.log") result lines"
+[ "$(tail -n 1 "$WORK/forged.log" | cut -f1,2)" = "$(printf 'result\t2')" ] ||
+  fail "the log's last line is $(tail -n 1 "$WORK/forged.log")"
+grep -qxF "$(printf 'folder\t%s/x\\nresult\\t0\\tinstalled\\t\\ny/' "$WORK")" "$WORK/forged.log" ||
+  fail "the folder line is not escaped: $(grep '^folder' "$WORK/forged.log")"
+
 # The chosen folder itself may be a link.
 sample 1.6.7 "$WORK/kept-elsewhere"
 ln -s "$WORK/kept-elsewhere" "$WORK/chosen-link"
