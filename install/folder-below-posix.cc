@@ -205,6 +205,79 @@ static below_file open_plain_file(int dir, const char *name, int flags, int shar
   return kind;
 }
 
+int random_bytes(void *bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = getrandom((char *)bytes + done, size - done, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      keep_system_error();
+      return -1;
+    }
+    done += (size_t)n;
+  }
+  return 0;
+}
+
+// @returns the process's file creation mask. The install's threads create
+// no file while it is asked, which takes setting it.
+static mode_t creation_mask(void) {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces,
+// where the process may (as root); elsewhere the group alone, where it is
+// one of the process's. A change of owner clears set-ID bits, so it comes
+// before the mode is set.
+static void keep_owner(int fd, const kept_rights *rights) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (info.st_uid == rights->owner && info.st_gid == rights->group))
+    return;
+  if (fchown(fd, (uid_t)rights->owner, (gid_t)rights->group) != 0 &&
+      fchown(fd, (uid_t)-1, (gid_t)rights->group) != 0)
+    return; // the new jar is then the process's, as every file the run creates
+}
+
+// Gives the new file `fd` what it keeps of the file it replaces: its
+// owner, then its permission bits without the group and other write that
+// the install's own new files would not get.
+// @returns 0, or -1 if the mode could not be set
+static int give_rights(int fd, const kept_rights *rights) {
+  keep_owner(fd, rights);
+  mode_t mode = (mode_t)(rights->mode & 0777) & ~(creation_mask() & (S_IWGRP | S_IWOTH));
+  return fchmod(fd, mode);
+}
+
+// Creates a new file under a random name of our own (temporary_name for
+// `name`) in `dir`, created only if nothing has that name, for the file
+// that replaces `name`; its name goes into `temp` (NAME_MAX + 1 bytes).
+// @returns its descriptor, or -1
+static int create_new_file(int dir, const char *name, char *temp) {
+  for (int attempt = 0; attempt < 16; attempt++) {
+    if (temporary_name(name, temp, NAME_MAX + 1) != 0)
+      return -1;
+    int fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
+// Gives the new file `fd` what it keeps of the file it replaces (give_rights)
+// and renames it from `temp` over `name` in `dir`.
+// @returns 0, or -1 (reason kept; the new file `temp` is gone, `fd` stays open)
+static int put_over(int dir, int fd, const char *temp, const char *name,
+                    const kept_rights *rights) {
+  if (give_rights(fd, rights) == 0 && renameat(dir, temp, dir, name) == 0)
+    return 0;
+  keep_system_error();
+  unlinkat(dir, temp, 0);
+  return -1;
+}
+
 below_file open_file_for_writing(const char *name, intptr_t *file) {
   int dir = (int)slot_folder(SLOT_WRITES);
   // A new file needs no look: nothing else can have it yet.
@@ -214,15 +287,23 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
       keep_system_error();
       return BELOW_FILE_FAILED;
     }
-    struct stat info;
-    below_file kind = open_plain_file(dir, name, O_WRONLY, 0, &fd, &info);
+    // An existing file is replaced by a new one put at its name, then
+    // written: its other names keep their content, and nothing of its
+    // rights but what give_rights keeps is passed on.
+    struct stat seen;
+    below_file kind = fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) == 0
+                          ? accept_shared(kind_of(&seen), 1)
+                          : BELOW_FILE_FAILED;
     if (kind != BELOW_FILE_OK)
-      return kind == BELOW_FILE_ABSENT ? BELOW_FILE_FAILED : kind;
-    // Root writing into a file keeps its set-ID bits: they go first, as
-    // they would for any other writer.
-    if (((info.st_mode & 07000) && fchmod(fd, info.st_mode & 0777) != 0) || ftruncate(fd, 0) != 0) {
+      return kind;
+    char temp[NAME_MAX + 1];
+    fd = create_new_file(dir, name, temp);
+    kept_rights rights = {(unsigned)(seen.st_mode & 0777), (uint32_t)seen.st_uid,
+                          (uint32_t)seen.st_gid};
+    if (fd < 0 || put_over(dir, fd, temp, name, &rights) != 0) {
       keep_system_error();
-      close(fd);
+      if (fd >= 0)
+        close(fd);
       return BELOW_FILE_FAILED;
     }
   }
@@ -311,69 +392,16 @@ static int write_all(int fd, const void *data, size_t size) {
   return 0;
 }
 
-int random_bytes(void *bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = getrandom((char *)bytes + done, size - done, 0);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      keep_system_error();
-      return -1;
-    }
-    done += (size_t)n;
-  }
-  return 0;
-}
-
-// @returns the process's file creation mask. The install's threads create
-// no file while it is asked, which takes setting it.
-static mode_t creation_mask(void) {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}
-
-// Gives the new file `fd` the owner and group of the file it replaces,
-// where the process may (as root); elsewhere the group alone, where it is
-// one of the process's. A change of owner clears set-ID bits, so it comes
-// before the mode is set.
-static void keep_owner(int fd, const kept_rights *rights) {
-  struct stat info;
-  if (fstat(fd, &info) != 0 || (info.st_uid == rights->owner && info.st_gid == rights->group))
-    return;
-  if (fchown(fd, (uid_t)rights->owner, (gid_t)rights->group) != 0 &&
-      fchown(fd, (uid_t)-1, (gid_t)rights->group) != 0)
-    return; // the new jar is then the process's, as every file the run creates
-}
-
-// Gives the new file `fd` what it keeps of the file it replaces: its
-// owner, then its permission bits without the group and other write that
-// the install's own new files would not get.
-// @returns 0, or -1 if the mode could not be set
-static int give_rights(int fd, const kept_rights *rights) {
-  keep_owner(fd, rights);
-  mode_t mode = (mode_t)(rights->mode & 0777) & ~(creation_mask() & (S_IWGRP | S_IWOTH));
-  return fchmod(fd, mode);
-}
-
 int replace_jar_below(const char *name, const void *data, size_t size, const kept_rights *rights) {
   int dir = (int)slot_folder(SLOT_JAR);
   remove_leftovers(SLOT_JAR, name);
-  // A random name of our own beside the jar, created only if nothing has it.
   char temp[NAME_MAX + 1];
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 16; attempt++) {
-    if (temporary_name(name, temp, sizeof temp) != 0)
-      return -1;
-    fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST)
-      return -1;
-  }
+  int fd = create_new_file(dir, name, temp);
   if (fd < 0)
     return -1;
   // The rights are set on our own descriptor, never through a name, and
-  // before the new file takes the jar's name.
+  // before the new file takes the jar's name; the bytes are on the disk
+  // before the rename, so the jar is never found half-written.
   int written = write_all(fd, data, size) == 0 && give_rights(fd, rights) == 0 && fsync(fd) == 0;
   if (!written)
     keep_system_error();

@@ -112,14 +112,14 @@ static const ntdll_functions *ntdll(void) {
 static const NTSTATUS DELETE_PENDING_STATUS = (NTSTATUS)0xC0000056L;
 
 // Opens `name` (one name, no separator) in the open folder `dir`, relative
-// to its handle, a link as itself. `disposition` and `options` are
+// to its handle. `disposition` and `options` are
 // NtCreateFile's; a file it creates gets the security descriptor
 // `security` (null: the folder's inherited entries); *created (when given)
 // tells whether the open made it.
 // @returns the handle, or INVALID_HANDLE_VALUE with the system's error
 // code (GetLastError; ERROR_DELETE_PENDING for a file being deleted)
-static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD sharing,
-                         ULONG disposition, ULONG options, void *security, int *created) {
+static HANDLE open_name(HANDLE dir, const char *name, DWORD access, DWORD sharing,
+                        ULONG disposition, ULONG options, void *security, int *created) {
   const ntdll_functions *nt = ntdll();
   // The name as CreateFileA would read it: in the program's code page.
   wchar_t wide[PATH_BUFFER_SIZE];
@@ -134,9 +134,9 @@ static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD shari
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, dir, security);
   IO_STATUS_BLOCK io;
   HANDLE handle;
-  NTSTATUS status = nt->create_file(
-      &handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL, sharing,
-      disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
+  NTSTATUS status =
+      nt->create_file(&handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL,
+                      sharing, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
   if (status < 0) {
     SetLastError(status == DELETE_PENDING_STATUS ? ERROR_DELETE_PENDING
                                                  : nt->status_to_error(status));
@@ -145,6 +145,21 @@ static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD shari
   if (created)
     *created = io.Information == FILE_CREATED;
   return handle;
+}
+
+// open_name, a reparse point as itself.
+static HANDLE open_below(HANDLE dir, const char *name, DWORD access, DWORD sharing,
+                         ULONG disposition, ULONG options, void *security, int *created) {
+  return open_name(dir, name, access, sharing, disposition, options | FILE_OPEN_REPARSE_POINT,
+                   security, created);
+}
+
+intptr_t open_name_in(intptr_t folder, const char *name, unsigned long access,
+                      unsigned long sharing, unsigned long disposition, unsigned long options,
+                      int as_itself) {
+  HANDLE handle = open_name((HANDLE)folder, name, access, sharing, disposition,
+                            options | (as_itself ? FILE_OPEN_REPARSE_POINT : 0), NULL, NULL);
+  return handle == INVALID_HANDLE_VALUE ? -1 : (intptr_t)handle;
 }
 
 int open_folder_step(intptr_t parent, const folder_step *step, int create, intptr_t *opened) {
@@ -298,45 +313,6 @@ int open_file_in_root(const held_folder *root, const char *name, void *security,
 static below_file failed_open_kind(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? BELOW_FILE_ABSENT
                                                                         : BELOW_FILE_FAILED;
-}
-
-below_file open_file_for_writing(const char *name, intptr_t *file) {
-  // A new file needs no look and no emptying: nothing else can have it yet.
-  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_WRITE, FILE_SHARE_READ, FILE_CREATE, NULL);
-  if (handle != INVALID_HANDLE_VALUE) {
-    *file = (intptr_t)handle;
-    return BELOW_FILE_OK;
-  }
-  DWORD error = GetLastError();
-  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS && !is_passing_lock(error)) {
-    keep_system_error();
-    return BELOW_FILE_FAILED;
-  }
-  int created = 0;
-  handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ, FILE_OPEN_IF, &created);
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED &&
-      make_writable(SLOT_WRITES, name))
-    handle = open_file_waiting(SLOT_WRITES, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ, FILE_OPEN_IF, &created);
-  if (handle == INVALID_HANDLE_VALUE) {
-    keep_system_error();
-    return BELOW_FILE_FAILED;
-  }
-  if (!created) {
-    // Emptied only once known to be a plain file with no other names.
-    below_file kind = handle_kind(handle, 0);
-    if (kind == BELOW_FILE_OK && !SetEndOfFile(handle)) {
-      keep_system_error();
-      kind = BELOW_FILE_FAILED;
-    }
-    if (kind != BELOW_FILE_OK) {
-      CloseHandle(handle);
-      return kind;
-    }
-  }
-  *file = (intptr_t)handle;
-  return BELOW_FILE_OK;
 }
 
 // Marks the open file `handle` for deletion; a read-only file (`name` in
@@ -550,17 +526,17 @@ static int rename_within(HANDLE file, HANDLE dir, const char *name) {
   return status >= 0;
 }
 
-// Renames the new jar `file` over `name` in `dir` (the folder entered in
-// SLOT_JAR). A jar that another program holds for a moment is waited for;
-// a read-only one loses the attribute first (the new jar gets the old
-// one's attributes afterwards). Windows refuses to replace a held file
-// with a sharing violation or as access denied.
+// Renames the new file `file` over `name` in the folder entered in `slot`.
+// A file that another program holds for a moment is waited for; a
+// read-only one loses the attribute first (a new jar gets the old one's
+// attributes afterwards). Windows refuses to replace a held file with a
+// sharing violation or as access denied.
 // @returns 1 if renamed, else 0
-static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
+static int rename_over(HANDLE file, below_slot slot, const char *name) {
   DWORD waited = 0;
-  while (!rename_within(file, dir, name)) {
+  while (!rename_within(file, (HANDLE)slot_folder(slot), name)) {
     DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && make_writable(SLOT_JAR, name))
+    if (error == ERROR_ACCESS_DENIED && make_writable(slot, name))
       continue;
     if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) || !wait_to_retry(&waited)) {
       SetLastError(error);
@@ -569,6 +545,71 @@ static int rename_over_jar(HANDLE file, HANDLE dir, const char *name) {
     }
   }
   return 1;
+}
+
+// Creates a new file under a random name of our own (temporary_name for
+// `name`) in the folder entered in `slot`, created only if nothing has
+// that name, for writing and for its rename over `name`.
+// @returns its handle, or INVALID_HANDLE_VALUE
+static HANDLE create_new_file(below_slot slot, const char *name) {
+  char temp[PATH_BUFFER_SIZE];
+  for (int attempt = 0; attempt < 16; attempt++) {
+    if (temporary_name(name, temp, sizeof temp) != 0)
+      return INVALID_HANDLE_VALUE;
+    HANDLE handle =
+        open_file(slot, temp, GENERIC_WRITE | DELETE, FILE_SHARE_READ, FILE_CREATE, NULL);
+    if (handle != INVALID_HANDLE_VALUE ||
+        (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS))
+      return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Marks the new file `handle` for deletion and closes it.
+static void discard_new_file(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  CloseHandle(handle);
+}
+
+below_file open_file_for_writing(const char *name, intptr_t *file) {
+  // A new file needs no look and no emptying: nothing else can have it yet.
+  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_WRITE, FILE_SHARE_READ, FILE_CREATE, NULL);
+  if (handle != INVALID_HANDLE_VALUE) {
+    *file = (intptr_t)handle;
+    return BELOW_FILE_OK;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS && !is_passing_lock(error)) {
+    keep_system_error();
+    return BELOW_FILE_FAILED;
+  }
+  // An existing file is replaced by a new one renamed over its name, then
+  // written: its other names keep their content, and the new file has only
+  // the access list the folder passes on. What is there is looked at first,
+  // as itself: a link or a folder is never replaced.
+  HANDLE old =
+      open_file_waiting(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+  if (old == INVALID_HANDLE_VALUE) {
+    keep_system_error();
+    return BELOW_FILE_FAILED;
+  }
+  below_file kind = handle_kind(old, 0);
+  CloseHandle(old);
+  if (kind != BELOW_FILE_OK && kind != BELOW_FILE_SHARED)
+    return kind;
+  handle = create_new_file(SLOT_WRITES, name);
+  if (handle == INVALID_HANDLE_VALUE) {
+    keep_system_error();
+    return BELOW_FILE_FAILED;
+  }
+  if (!rename_over(handle, SLOT_WRITES, name)) {
+    discard_new_file(handle);
+    return BELOW_FILE_FAILED;
+  }
+  *file = (intptr_t)handle;
+  return BELOW_FILE_OK;
 }
 
 int random_bytes(void *bytes, size_t size) {
@@ -581,20 +622,8 @@ int random_bytes(void *bytes, size_t size) {
 }
 
 int replace_jar_below(const char *name, const void *data, size_t size, const kept_rights *rights) {
-  HANDLE dir = (HANDLE)slot_folder(SLOT_JAR);
   remove_leftovers(SLOT_JAR, name);
-  // A random name of our own beside the jar, created only if nothing has it.
-  char temp[PATH_BUFFER_SIZE];
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 16; attempt++) {
-    if (temporary_name(name, temp, sizeof temp) != 0)
-      return -1;
-    handle = open_below(dir, temp, GENERIC_WRITE | DELETE, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE,
-                        NULL, NULL);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS &&
-        GetLastError() != ERROR_FILE_EXISTS)
-      return -1;
-  }
+  HANDLE handle = create_new_file(SLOT_JAR, name);
   if (handle == INVALID_HANDLE_VALUE)
     return -1;
   DWORD done = 0;
@@ -604,7 +633,7 @@ int replace_jar_below(const char *name, const void *data, size_t size, const kep
     keep_system_error();
   // The rename replaces the jar's own name in the held folder, through the
   // new file's handle, which keeps it afterwards for the attributes.
-  if (written && rename_over_jar(handle, dir, name)) {
+  if (written && rename_over(handle, SLOT_JAR, name)) {
     if (rights->mode) {
       FILE_BASIC_INFO basic = {};
       basic.FileAttributes = rights->mode;
@@ -613,8 +642,6 @@ int replace_jar_below(const char *name, const void *data, size_t size, const kep
     CloseHandle(handle);
     return 0;
   }
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-  CloseHandle(handle);
+  discard_new_file(handle);
   return -1;
 }

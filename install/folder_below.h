@@ -209,6 +209,15 @@ void remove_leftovers(below_slot slot, const char *name);
 // GetLastError: ERROR_DELETE_PENDING for a file being deleted)
 int open_file_in_root(const held_folder *root, const char *name, void *security, below_file *kind,
                       intptr_t *file);
+
+// Opens `name` (one name, no separator) in the open folder `folder` (a
+// HANDLE), relative to its handle, with NtCreateFile's `disposition` and
+// `options`; a reparse point at the name is opened as itself when
+// `as_itself`, else as the system resolves it.
+// @returns the handle, or -1 with the system's error code in GetLastError
+intptr_t open_name_in(intptr_t folder, const char *name, unsigned long access,
+                      unsigned long sharing, unsigned long disposition, unsigned long options,
+                      int as_itself);
 #endif
 
 // The folders below the root that a slot can hold at once: each takes at

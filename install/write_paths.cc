@@ -18,6 +18,7 @@
 #include <zip.h>
 
 #include "core/installer_state.h"
+#include "core/system_error.h"
 #include "install/file_users.h"
 #include "install/folder_below.h"
 #include "install/install_events.h"
@@ -142,17 +143,17 @@ static void count_missing(const held_folder *root, const std::string &folder, wa
 }
 
 // Looks at the file `rel` (`name` in the folder entered in SLOT_WRITES) as
-// the run will change it. A file with other names is no obstacle when
-// `replaced` (a jar, whose rewrite is a new file put at this name) or when
-// the run deletes it: the other names keep their content.
+// the run will change it. A file with other names is no obstacle: the run
+// replaces a file or jar by a new one put at its name, and deleting a name
+// leaves the others, so their content stays.
 // @returns 0 with its size in *size (0 when absent), -1 if it stops the
 // run (reason in last_error)
 static int look_at_file(const held_folder *root, const std::string &rel, const char *name,
-                        int replaced, walk_result *walk, uint64_t *size) {
+                        walk_result *walk, uint64_t *size) {
   *size = 0;
   below_file kind = file_kind_below(name, size, walk->checking);
-  if (kind == BELOW_FILE_OK || kind == BELOW_FILE_ABSENT || !walk->checking ||
-      (replaced && kind == BELOW_FILE_SHARED))
+  if (kind == BELOW_FILE_OK || kind == BELOW_FILE_ABSENT || kind == BELOW_FILE_SHARED ||
+      !walk->checking)
     return 0;
   if (kind == BELOW_FILE_IN_USE)
     return refuse_in_use(root, rel);
@@ -163,6 +164,25 @@ static int look_at_file(const held_folder *root, const std::string &rel, const c
 // Adds `folded`, a name list_entered_folder found, to the set `names`.
 static void note_name(const char *folded, void *names) {
   ((std::set<std::string> *)names)->insert(folded);
+}
+
+// Removes the new files, of the names in `present` (as list_entered_folder
+// gives them), that a run killed while it replaced one of `files` in the
+// folder entered in SLOT_WRITES left there (folder_below.h: remove_leftovers).
+static void remove_file_leftovers(const std::set<std::string> &present,
+                                  const std::map<std::string, planned_file> &files) {
+  for (const std::string &name : present) {
+    // Only a name of that shape costs a look through the files.
+    if (name.size() <= TEMPORARY_SUFFIX_LENGTH ||
+        !is_temporary_name(name.c_str(),
+                           name.substr(0, name.size() - TEMPORARY_SUFFIX_LENGTH).c_str()))
+      continue;
+    for (const auto &file : files) {
+      if (is_temporary_name(name.c_str(), file.first.c_str()))
+        delete_plain_file(SLOT_WRITES, name.c_str(), 1);
+    }
+  }
+  take_system_error();
 }
 
 // Walks to `folder` as the run will, from the held root and following no
@@ -186,12 +206,13 @@ static int walk_folder(const held_folder *root, const std::string &folder,
   // One listing of the folder spares a look at each file still to be made.
   std::set<std::string> present;
   int listed = list_entered_folder(SLOT_WRITES, note_name, &present) == 0;
+  if (walk->checking)
+    remove_file_leftovers(present, files);
   for (const auto &file : files) {
     uint64_t old_size = 0;
     char folded[PATH_BUFFER_SIZE];
     int absent = listed && fold_name(file.first.c_str(), folded) == 0 && !present.count(folded);
-    if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), !file.second.written,
-                                walk, &old_size) < 0)
+    if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
       return -1;
     // A deleted file's room is not counted on: it may go after the writes.
     if (file.second.written)
@@ -210,7 +231,7 @@ static int walk_jar(const held_folder *root, const std::string &jar, const plann
   std::string folder = slash == std::string::npos ? "" : jar.substr(0, slash + 1);
   uint64_t size = 0;
   if (enter_folder(SLOT_WRITES, root, folder.c_str(), 0) == 0 &&
-      look_at_file(root, jar, jar.c_str() + folder.size(), 1, walk, &size) < 0)
+      look_at_file(root, jar, jar.c_str() + folder.size(), walk, &size) < 0)
     return -1;
   walk->jar_growth += in_units(plan.members, walk->unit);
   if (in_units(size, walk->unit) > walk->largest_jar)

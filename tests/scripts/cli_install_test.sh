@@ -186,7 +186,6 @@ grep -q "USB serial driver: present: USB Serial driver is installed." "$WORK/err
 # snapshot DIR: every name below DIR with its kind, and each file's checksum
 snapshot() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
 link_refusal='is a link.  The installer does not follow links inside the Arduino folder. Nothing was installed.'
-shared_refusal='has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names. Nothing was installed.'
 # The link below the folder, ln's option, its target below outside/, the
 # refusal after the link's name.
 while IFS='|' read -r link how target refusal; do
@@ -211,8 +210,17 @@ done <<EOF
 hardware/tools|-s|tools|$link_refusal
 hardware/pellix/avr/cores/pellix|-s|cores|$link_refusal
 hardware/pellix/avr/cores/pellix3/core_id.h|-s|cores/core_id.h|$link_refusal
-hardware/pellix/avr/boards.txt|-P|boards.txt|$shared_refusal
 EOF
+# A file with other names is replaced by a new file at its name: the other
+# name, outside, keeps its content.
+sample 1.6.7 "$WORK/linked"
+echo "outside boards" >"$WORK/outside/boards.txt"
+mkdir -p "$WORK/linked/hardware/pellix/avr"
+ln -P "$WORK/outside/boards.txt" "$WORK/linked/hardware/pellix/avr/boards.txt"
+run_status 0 "a hard-linked boards.txt" cli --dir="$WORK/linked" --no-driver
+[ "$(cat "$WORK/outside/boards.txt")" = "outside boards" ] || fail "a hard-linked boards.txt: the other name changed"
+cmp -s "$WORK/linked/hardware/pellix/avr/boards.txt" "$TREE/1.6.7/boards.txt" ||
+  fail "a hard-linked boards.txt does not hold the payload's bytes"
 # A FIFO at a file's name is never opened for writing, so nothing waits on it.
 sample 1.6.7 "$WORK/piped"
 mkdir -p "$WORK/piped/hardware/pellix/avr"

@@ -181,11 +181,15 @@ TEST_F(FileWriterTest, FullPathTooLongFailsNamingTheFileAndWritesNothing) {
   EXPECT_FALSE(dir_exists((dir() + "lib/").c_str()));
 }
 
-TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
+#ifndef _WIN32
+// A file is replaced by a new one put at its name, so the folder decides:
+// one the user may not write keeps its file, with the system's reason.
+TEST_F(FileWriterTest, FileInAFolderTheUserMayNotWriteIsKept) {
   SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   write_file("lib/empty.txt", "keep");
-  chmod(path("lib/empty.txt").c_str(), 0444);
+  chmod(path("lib/empty.txt").c_str(), 0666);
   give_to_nobody(dir());
+  ASSERT_EQ(chown(path("lib/").c_str(), 0, 0), 0);
   std::string root = dir();
   int status = run_unprivileged([&] {
     if (write_entry(held(root), "lib/", "empty.txt", 0) != -1)
@@ -199,6 +203,7 @@ TEST_F(FileWriterTest, ReadOnlyFileCannotBeWrittenByAnUnprivilegedUser) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file("lib/empty.txt"), "keep");
 }
+#endif
 
 #ifndef _WIN32
 // The writer takes an entry's bytes from the program's file where they lie
@@ -253,13 +258,12 @@ struct PlantedLink {
   const char *message;
 };
 
-// A write below the root never goes through a link to the outside, nor
-// into a file that has other names: the entry fails, naming it.
-TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
+// A write below the root never goes through a link to the outside: the
+// entry fails, naming it. A file with other names is replaced by a new
+// file at its name: the other names keep their content.
+TEST_F(FileWriterTest, WritesNoFileThroughALinkAndKeepsOtherNames) {
   const PlantedLink cases[] = {
-      {"hardware/pellix/avr/boards.txt", "boards.txt", true,
-       "\"hardware/pellix/avr/boards.txt\" has more than one hard link.  The installer does not "
-       "change a file inside the Arduino folder that also has other names."},
+      {"hardware/pellix/avr/boards.txt", "boards.txt", true, ""},
 #ifndef _WIN32
       {"hardware", "", false,
        "\"hardware\" is a link.  The installer does not follow links inside the Arduino folder."},
@@ -285,9 +289,13 @@ TEST_F(FileWriterTest, WritesNoFileThroughALinkOrWithOtherNames) {
     remove_tree(link);
     ASSERT_EQ(make_link(target, link, c.hard), 0);
     const std::map<std::string, std::string> outside = tree_files(path("outside/"));
-    EXPECT_EQ(write_entry(held(root), "hardware/pellix/avr/", "boards.txt", 1), -1);
+    EXPECT_EQ(write_entry(held(root), "hardware/pellix/avr/", "boards.txt", 2),
+              c.message[0] ? -1 : 0);
     EXPECT_STREQ(get_last_error(), c.message);
     EXPECT_EQ(tree_files(path("outside/")), outside);
+    if (!c.message[0]) {
+      EXPECT_EQ(read_file("arduino/hardware/pellix/avr/boards.txt"), "INF");
+    }
     // The folder made for the next case is another folder: let this one go.
     release_held();
     remove_tree(root);

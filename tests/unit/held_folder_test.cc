@@ -258,28 +258,41 @@ TEST_F(HeldFolderTest, AttackDuringARunNeverReachesOutside) {
   }
 }
 
-// The folder's owner sets bits on the jar that root's rewrite must not
-// pass on, and a killed run's temporary jar (root's, of the run's own
-// naming) lies beside it with names of the same look that are not ours.
-TEST_F(HeldFolderTest, RewrittenJarPassesOnNoRightsAndLeftoversGo) {
+// The folder's owner sets bits on a jar and on a file that root's
+// rewrites must not pass on and gives both another name, and a killed
+// run's new files (root's, of the run's own naming) lie beside them with
+// names of the same look that are not ours.
+TEST_F(HeldFolderTest, ReplacedFilesPassOnNoRightsKeepOtherNamesAndLeftoversGo) {
   SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   if (geteuid() != 0)
-    GTEST_SKIP() << "the run is root's and the jar another user's: needs root";
+    GTEST_SKIP() << "the run is root's and the files another user's: needs root";
   make_folders();
-  const std::string lib = path("home/arduino/lib/");
-  const std::string jar = lib + "pde.jar";
-  const std::string leftover = "pde.jar.pellixkit-new-0123456789abcdef";
-  const std::string link = "pde.jar.pellixkit-new-fedcba9876543210";
-  write_file("home/arduino/lib/" + leftover, "a killed run's half-written jar");
   const std::string outside_jar = path("outside/lib/pde.jar");
-  ASSERT_EQ(run_unprivileged([&] {
-              return chmod(jar.c_str(), 06777) || make_link(outside_jar, lib + link, false) ||
-                     make_link(jar, lib + "pde.jar.backup", true);
-            }),
-            0);
+  const std::string suffix = ".pellixkit-new-0123456789abcdef";
+  const std::string not_ours = ".pellixkit-new-fedcba9876543210";
+  const struct {
+    const char *file;    // below the Arduino folder
+    const char *members; // the jar's member after the run, or "" for a file
+    const char *content; // the file's bytes after the run
+  } replaced[] = {
+      {"lib/pde.jar", "new Base", ""},
+      {TOOL, "", "tool"},
+  };
+  write_file(std::string("home/arduino/") + TOOL, "the user's old tool");
+  give_to_nobody(path("home/"));
+  for (const auto &r : replaced) {
+    const std::string file = path("home/arduino/") + r.file;
+    write_file(std::string("home/arduino/") + r.file + suffix, "a killed run's new file");
+    ASSERT_EQ(run_unprivileged([&] {
+                return chmod(file.c_str(), 06777) ||
+                       make_link(outside_jar, file + not_ours, false) ||
+                       make_link(file, file + ".backup", true);
+              }),
+              0);
+  }
+  const std::string jar_before = file_bytes(path("home/arduino/lib/pde.jar"));
   struct stat before;
-  ASSERT_EQ(stat(jar.c_str(), &before), 0);
-  ASSERT_EQ(before.st_mode & 07777, 06777u);
+  ASSERT_EQ(stat(path("home/arduino/lib/pde.jar").c_str(), &before), 0);
   const std::map<std::string, std::string> outside_before = tree_files(path("outside/"));
   mode_t mask = umask(022);
   attack_after = "";
@@ -288,19 +301,26 @@ TEST_F(HeldFolderTest, RewrittenJarPassesOnNoRightsAndLeftoversGo) {
   RunEnd end = run(false);
   umask(mask);
   EXPECT_EQ(end.result, 1) << end.error;
-  EXPECT_EQ(jar_members(jar), JarMembers({{BASE, "new Base"}}));
-  struct stat after;
-  ASSERT_EQ(stat(jar.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode & 07777, 0755u) << "no set-ID, sticky, group or other write";
-  EXPECT_EQ(after.st_uid, before.st_uid) << "the owner kept";
-  EXPECT_EQ(after.st_gid, before.st_gid) << "the group kept";
-  EXPECT_EQ(read_file("home/arduino/lib/" + leftover), "<missing>") << "the leftover is gone";
-  struct stat info;
-  EXPECT_EQ(lstat((lib + link).c_str(), &info), 0) << "a link of that name is not ours";
-  EXPECT_EQ(jar_members(lib + "pde.jar.backup"), PDE_BEFORE) << "the other name keeps its content";
   EXPECT_EQ(tree_files(path("outside/")), outside_before);
-  std::map<std::string, std::string> left = tree_files(lib);
-  for (const auto &file : left)
-    EXPECT_EQ(file.first.find(".pellixkit-new-") == std::string::npos || file.first == link, true)
-        << file.first;
+  for (const auto &r : replaced) {
+    SCOPED_TRACE(r.file);
+    const std::string file = path("home/arduino/") + r.file;
+    if (r.members[0])
+      EXPECT_EQ(jar_members(file), JarMembers({{BASE, r.members}}));
+    else
+      EXPECT_EQ(file_bytes(file), r.content);
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0755u) << "no set-ID, sticky, group or other write";
+    EXPECT_EQ(after.st_uid, before.st_uid) << "the owner kept";
+    EXPECT_EQ(after.st_gid, before.st_gid) << "the group kept";
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(file_bytes(file + suffix), "") << "the leftover is gone";
+    struct stat info;
+    EXPECT_EQ(lstat((file + not_ours).c_str(), &info), 0) << "a link of that name is not ours";
+  }
+  EXPECT_EQ(jar_members(path("home/arduino/lib/pde.jar.backup")), PDE_BEFORE)
+      << "the jar's other name keeps its content";
+  EXPECT_EQ(file_bytes(path("home/arduino/") + TOOL + ".backup"), "the user's old tool")
+      << "the file's other name keeps its content";
 }

@@ -343,9 +343,6 @@ struct LinkCase {
 static const char LINK_REFUSAL[] =
     " is a link.  The installer does not follow links inside the Arduino folder. Nothing was "
     "installed.";
-static const char SHARED_REFUSAL[] =
-    " has more than one hard link.  The installer does not change a file inside the Arduino folder "
-    "that also has other names. Nothing was installed.";
 
 // Links planted below the Arduino folder by someone who may write there,
 // as for an installer run with administrator rights: the run never writes,
@@ -396,14 +393,11 @@ protected:
 TEST_F(LinkedEntryTest, RunStopsBeforeAnyWriteAtALinkAndLeavesWhatIsOutsideAlone) {
   const LinkCase cases[] = {
       {"hardware/tools", "tools", false, LINK_REFUSAL},
-      {"hardware/pellix/avr/boards.txt", "boards.txt", true, SHARED_REFUSAL},
       {"lib", "", false, LINK_REFUSAL},
       {"lib/pde.jar", "pde.jar", false, LINK_REFUSAL},
-      {"lib/pde.jar", "pde.jar", true, SHARED_REFUSAL},
       // The obsolete Udp.h is deleted through its folder or is itself the link.
       {"hardware/pellix/avr/cores/pellix", "cores", false, LINK_REFUSAL},
       {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", false, LINK_REFUSAL},
-      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h", true, SHARED_REFUSAL},
       // A link to nothing yet would create the folder outside.
       {"examples", "examples/new", false, LINK_REFUSAL},
       {"lib/pellixkit.txt", "pellixkit.txt", false, LINK_REFUSAL},
@@ -427,6 +421,36 @@ TEST_F(LinkedEntryTest, RunStopsBeforeAnyWriteAtALinkAndLeavesWhatIsOutsideAlone
     remove_tree(path("arduino/"));
     remove_tree(path("outside/"));
   }
+}
+
+// A file, a jar and an obsolete file with other names, one of them
+// outside: the run replaces the file and the jar by new files at their
+// names and deletes the obsolete file's name, so the other names keep
+// their content.
+TEST_F(LinkedEntryTest, FilesWithOtherNamesAreReplacedAndTheOtherNamesKeepTheirContent) {
+  const struct {
+    const char *link;   // below the Arduino folder
+    const char *target; // below the outside folder
+  } cases[] = {
+      {"hardware/pellix/avr/boards.txt", "boards.txt"},
+      {"lib/pde.jar", "pde.jar"},
+      {"hardware/pellix/avr/cores/pellix/Udp.h", "cores/Udp.h"},
+  };
+  make_folders("arduino/");
+  for (const auto &c : cases) {
+    std::string link = path(std::string("arduino/") + c.link);
+    remove_tree(link);
+    make_dirs(link.substr(0, link.rfind('/') + 1));
+    ASSERT_EQ(make_link(path(std::string("outside/") + c.target), link, true), 0) << c.link;
+  }
+  const std::map<std::string, std::string> outside = tree_files(path("outside/"));
+  EXPECT_EQ(run_to_end(path("arduino/")), 1) << get_last_error();
+  EXPECT_EQ(tree_files(path("outside/")), outside);
+  EXPECT_EQ(read_file("arduino/hardware/pellix/avr/boards.txt"), "boards");
+  JarMembers installed = PDE_BEFORE;
+  installed[0].second = "new Base";
+  EXPECT_EQ(jar_members(path("arduino/lib/pde.jar")), installed);
+  EXPECT_EQ(read_file("arduino/hardware/pellix/avr/cores/pellix/Udp.h"), "<missing>");
 }
 
 // A user may keep Arduino elsewhere and choose it through a link: only

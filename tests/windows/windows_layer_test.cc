@@ -349,10 +349,12 @@ TEST_F(WindowsLayerTest, AFolderListingHoldsANameInOtherCapitals) {
   const held_folder *root = held(path("arduino/"));
   ASSERT_EQ(enter_folder(SLOT_WRITES, root, "lib/", 0), 0) << get_last_error();
   std::set<std::string> names;
-  ASSERT_EQ(list_entered_folder([](const char *folded,
-                                   void *set) { ((std::set<std::string> *)set)->insert(folded); },
-                                &names),
-            0);
+  ASSERT_EQ(
+      list_entered_folder(
+          SLOT_WRITES,
+          [](const char *folded, void *set) { ((std::set<std::string> *)set)->insert(folded); },
+          &names),
+      0);
   const struct {
     const char *name;
     bool held;

@@ -3,8 +3,8 @@
 # driver, and leaves what the Linux end-to-end test expects; --verify then
 # finds the folder intact (0), and a changed file different (7); a folder
 # that is no Arduino folder gives 2. boards.txt as a hard link to a file
-# outside stops the install there (4), naming it, and the outside file
-# keeps its bytes. A folder at the install lock's name refuses the run (6)
+# outside is replaced by a new file at its name: the install completes and
+# the outside file keeps its bytes. A folder at the install lock's name refuses the run (6)
 # with nothing written. (Wine shows a symbolic link of the Unix folder as the
 # folder or file it leads to, with no reparse point, and makes none
 # itself: the links that the Linux tests plant cannot be shown to the
@@ -57,11 +57,26 @@ python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null 
 echo "outside boards" >"$WORK/outside-boards.txt"
 mkdir -p "$ARDUINO/hardware/pellix/avr"
 ln "$WORK/outside-boards.txt" "$ARDUINO/hardware/pellix/avr/boards.txt"
-run 4 --dir="$WINDOWS_DIR" --no-driver
-grep -qF '"hardware/pellix/avr/boards.txt" has more than one hard link.  The installer does not change a file inside the Arduino folder that also has other names.' \
-  "$WORK/out" || fail "the hard-linked boards.txt is not named: $(tail -n 5 "$WORK/out")"
+run 0 --dir="$WINDOWS_DIR" --no-driver
 [ "$(cat "$WORK/outside-boards.txt")" = "outside boards" ] || fail "the outside boards.txt changed"
-[ ! -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the hard-linked boards.txt: the version marker was written"
+cmp -s "$ARDUINO/hardware/pellix/avr/boards.txt" "$TREE/1.6.7/boards.txt" ||
+  fail "the hard-linked boards.txt does not hold the payload's bytes"
+[ "$(stat -c %h "$ARDUINO/hardware/pellix/avr/boards.txt")" = 1 ] ||
+  fail "the installed boards.txt still has other names"
+
+# --log reaches its file one folder at a time from the drive, or from the
+# current folder for a relative path (".." included), and logs the run; a
+# missing folder on the way is refused (1), naming the log.
+mkdir -p "$PREFIX/drive_c/logs/deep/er"
+run 0 --dir="$WINDOWS_DIR" --no-driver --verify '--log=C:\logs\deep\er\verify.log'
+grep -q $'^result\t0\t' "$PREFIX/drive_c/logs/deep/er/verify.log" || fail "--log by a whole path wrote no log"
+(cd "$PREFIX/drive_c/logs/deep" && expect_status 0 "${WINE[@]}" "$PROGRAM" --dir="$WINDOWS_DIR" \
+  --no-driver --verify '--log=er\..\relative.log')
+grep -q $'^result\t0\t' "$PREFIX/drive_c/logs/deep/relative.log" || fail "--log by a relative path wrote no log"
+run 1 --dir="$WINDOWS_DIR" --no-driver '--log=C:\logs\missing\x.log'
+grep -qF 'Unable to write the log file "C:\logs\missing\x.log": its folder "missing" cannot be opened.' "$WORK/out" ||
+  fail "--log into a missing folder: no message naming it: $(tail -n 3 "$WORK/out")"
+rm -rf "$PREFIX/drive_c/logs"
 
 # Someone who may write the folder made a folder at the lock file's name:
 # the run cannot take the lock, so it refuses (6), naming the file, and
