@@ -152,6 +152,25 @@ TEST_F(JarPatchTest, JarThroughALinkIsRefusedAndOneWithOtherNamesKeepsThem) {
   }
 }
 
+// The new file a run killed while it rewrote the jar left beside it goes
+// with the next rewrite; names of the same look that are not the run's
+// own stay.
+TEST_F(JarPatchTest, ALeftoverOfAKilledRewriteGoesWithTheNextOne) {
+  const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};
+  ASSERT_EQ(make_jar(path("lib/pde.jar"), before), 0);
+  write_file("lib/pde.jar.pellixkit-new-0123456789abcdef", "a killed run's new jar");
+  const std::vector<std::string> kept = {"pde.jar.backup", "pde.jar.pellixkit-new-0123",
+                                         "pde.jar.pellixkit-new-0123456789abcdeg",
+                                         "other.jar.pellixkit-new-0123456789abcdef"};
+  for (const std::string &name : kept)
+    write_file("lib/" + name, "not the run's");
+  ASSERT_EQ(patch_jar(held(dir()), BASE, 0, "lib/pde.jar"), 0) << get_last_error();
+  std::vector<std::string> names = kept;
+  names.push_back("pde.jar");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(folder_names(path("lib/")), names);
+}
+
 TEST_F(JarPatchTest, JarInAFolderThatCannotBeWrittenKeepsItsContent) {
   SKIP_WITHOUT_UNPRIVILEGED_RUNS();
   const JarMembers before = {{MANIFEST, "Manifest-Version: 1.0\n"}, {BASE, "old Base"}};

@@ -57,7 +57,15 @@ python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null 
 echo "outside boards" >"$WORK/outside-boards.txt"
 mkdir -p "$ARDUINO/hardware/pellix/avr"
 ln "$WORK/outside-boards.txt" "$ARDUINO/hardware/pellix/avr/boards.txt"
+# What a killed run left beside a file and a jar goes; a user's backup stays.
+for left in hardware/pellix/avr/boards.txt.pellixkit-new-0123456789abcdef \
+  lib/pde.jar.pellixkit-new-fedcba9876543210 lib/pde.jar.backup; do
+  echo "left" >"$ARDUINO/$left"
+done
 run 0 --dir="$WINDOWS_DIR" --no-driver
+[ "$(cd "$ARDUINO" && find . -name '*.pellixkit-new-*')" = "" ] ||
+  fail "a killed run's new files are still there: $(cd "$ARDUINO" && find . -name '*.pellixkit-new-*')"
+[ "$(cat "$ARDUINO/lib/pde.jar.backup")" = left ] || fail "the user's pde.jar.backup changed"
 [ "$(cat "$WORK/outside-boards.txt")" = "outside boards" ] || fail "the outside boards.txt changed"
 cmp -s "$ARDUINO/hardware/pellix/avr/boards.txt" "$TREE/1.6.7/boards.txt" ||
   fail "the hard-linked boards.txt does not hold the payload's bytes"
