@@ -547,6 +547,21 @@ static int rename_over(HANDLE file, below_slot slot, const char *name) {
   return 1;
 }
 
+// @returns what is at `name` in the folder entered in `slot`, looked at
+// as itself (handle_kind), or BELOW_FILE_FAILED (the reason kept)
+static below_file look_below(below_slot slot, const char *name) {
+  HANDLE handle =
+      open_file_waiting(slot, name, FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
+  if (handle == INVALID_HANDLE_VALUE) {
+    keep_system_error();
+    return BELOW_FILE_FAILED;
+  }
+  below_file kind = handle_kind(handle, 0);
+  CloseHandle(handle);
+  return kind;
+}
+
 // Creates a new file under a random name of our own (temporary_name for
 // `name`) in the folder entered in `slot`, created only if nothing has
 // that name, for writing and for its rename over `name`.
@@ -586,27 +601,24 @@ below_file open_file_for_writing(const char *name, intptr_t *file) {
   }
   // An existing file is replaced by a new one renamed over its name, then
   // written: its other names keep their content, and the new file has only
-  // the access list the folder passes on. What is there is looked at first,
-  // as itself: a link or a folder is never replaced.
-  HANDLE old =
-      open_file_waiting(SLOT_WRITES, name, FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, NULL);
-  if (old == INVALID_HANDLE_VALUE) {
-    keep_system_error();
-    return BELOW_FILE_FAILED;
-  }
-  below_file kind = handle_kind(old, 0);
-  CloseHandle(old);
-  if (kind != BELOW_FILE_OK && kind != BELOW_FILE_SHARED)
-    return kind;
+  // the access list the folder passes on. The rename is tried at once, with
+  // no look: the check looked at every name before the first write, and a
+  // link put there since is itself replaced, never followed. Only when
+  // Windows refuses is the name looked at, as itself: a folder is named,
+  // and a file held for a moment or read-only is waited for or made
+  // writable.
   handle = create_new_file(SLOT_WRITES, name);
   if (handle == INVALID_HANDLE_VALUE) {
     keep_system_error();
     return BELOW_FILE_FAILED;
   }
-  if (!rename_over(handle, SLOT_WRITES, name)) {
-    discard_new_file(handle);
-    return BELOW_FILE_FAILED;
+  if (!rename_within(handle, (HANDLE)slot_folder(SLOT_WRITES), name)) {
+    below_file kind = look_below(SLOT_WRITES, name);
+    int plain = kind == BELOW_FILE_OK || kind == BELOW_FILE_SHARED;
+    if (!plain || !rename_over(handle, SLOT_WRITES, name)) {
+      discard_new_file(handle);
+      return plain ? BELOW_FILE_FAILED : kind;
+    }
   }
   *file = (intptr_t)handle;
   return BELOW_FILE_OK;

@@ -192,16 +192,21 @@ int temporary_name(const char *name, char *temp, size_t size) {
 }
 
 int is_temporary_name(const char *candidate, const char *name) {
-  char folded[PATH_BUFFER_SIZE], mark[sizeof TEMPORARY_MARK];
-  if (fold_name(name, folded) != 0 || fold_name(TEMPORARY_MARK, mark) != 0)
+  // The mark as listings give it, folded once: most names are passed over
+  // on their length and mark alone.
+  static char mark[sizeof TEMPORARY_MARK];
+  if (!mark[0] && fold_name(TEMPORARY_MARK, mark) != 0)
     return 0;
-  size_t length = strlen(folded);
-  if (strncmp(candidate, folded, length) != 0 ||
-      strncmp(candidate + length, mark, sizeof mark - 1) != 0)
+  size_t length = strlen(candidate);
+  if (length <= TEMPORARY_SUFFIX_LENGTH)
     return 0;
-  const char *digits = candidate + length + sizeof mark - 1;
-  return strlen(digits) == RANDOM_DIGITS &&
-         strspn(digits, "0123456789abcdefABCDEF") == RANDOM_DIGITS;
+  const char *suffix = candidate + length - TEMPORARY_SUFFIX_LENGTH;
+  const char *digits = suffix + sizeof TEMPORARY_MARK - 1;
+  char folded[PATH_BUFFER_SIZE];
+  return strncmp(suffix, mark, sizeof TEMPORARY_MARK - 1) == 0 &&
+         strspn(digits, "0123456789abcdefABCDEF") == RANDOM_DIGITS &&
+         fold_name(name, folded) == 0 && strlen(folded) == length - TEMPORARY_SUFFIX_LENGTH &&
+         strncmp(candidate, folded, length - TEMPORARY_SUFFIX_LENGTH) == 0;
 }
 
 // The leftovers a listing found, and whose they are.
