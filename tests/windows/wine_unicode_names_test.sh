@@ -41,9 +41,9 @@ done <<'CASES'
 CASES
 
 # The driver package came from a temporary folder in José's profile (the
-# log has Windows line ends).
+# log has Windows line ends, and writes a backslash as two).
 log="$USER_PREFIX/drive_c/张伟/install.log"
-grep -qP '^driver\tpackage\tC:\\users\\José\\.*\\cdcacm\.inf\r?$' "$log" ||
+grep -qP '^driver\tpackage\tC:\\\\users\\\\José\\\\.*\\\\cdcacm\.inf\r?$' "$log" ||
   fail "the driver package was not in José's profile: $(grep '^driver' "$log" | head -n 2)"
 grep -qP '^driver\tinstalled' "$log" || fail "the driver was not installed: $(grep '^driver' "$log")"
 
