@@ -279,16 +279,22 @@ if [ "$(id -u)" = 0 ]; then
   grep -q '^result'$'\t''0' "$WORK/roots-logs/new.log" || fail "--log below root's own link wrote no log"
 fi
 
-# A folder name with a line feed and tabs cannot add a line to the log: it
-# has one result line, the true one.
-forged=$(printf '%s/x\nresult\t0\tinstalled\t\ny' "$WORK")
+# A folder name with a line feed, tabs and a carriage return cannot add a
+# line or a field to the log: it has one result line, the true one.
+forged=$(printf '%s/x\nresult\t0\tinstalled\t\r\ny' "$WORK")
 run_status 2 "a folder name with a line feed and a tab" cli --dir="$forged" --no-driver --log="$WORK/forged.log"
 [ "$(grep -c '^result' "$WORK/forged.log")" = 1 ] ||
   fail "the log of a forged folder name has $(grep -c '^result' "$WORK/forged.log") result lines"
 [ "$(tail -n 1 "$WORK/forged.log" | cut -f1,2)" = "$(printf 'result\t2')" ] ||
   fail "the log's last line is $(tail -n 1 "$WORK/forged.log")"
-grep -qxF "$(printf 'folder\t%s/x\\nresult\\t0\\tinstalled\\t\\ny/' "$WORK")" "$WORK/forged.log" ||
+grep -qxF "$(printf 'folder\t%s/x\\nresult\\t0\\tinstalled\\t\\r\\ny/' "$WORK")" "$WORK/forged.log" ||
   fail "the folder line is not escaped: $(grep '^folder' "$WORK/forged.log")"
+
+# A relative --log is reached from the current folder.
+mkdir -p "$WORK/cwd/logs"
+run_status 2 "a relative --log" env -C "$WORK/cwd" -u DISPLAY "$CLI" --dir="$WORK/cwd" --no-driver \
+  --log=logs/../rel.log
+grep -q '^result'$'\t''2' "$WORK/cwd/rel.log" || fail "a relative --log wrote no log there"
 
 # The chosen folder itself may be a link.
 sample 1.6.7 "$WORK/kept-elsewhere"
