@@ -3,35 +3,33 @@
 #include "arduino/criteria.h"
 
 #include <ctype.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <zip.h>
 
 #include "arduino/cksum.h"
 #include "core/detection_log.h"
-#include "core/portable.h"
+#include "install/folder_below.h"
+#include "install/last_error.h"
 #include "payload/payload.h"
 
 enum {
-  CRITERIA_PATH_SIZE = 4356, // folder plus relative path; also the read buffer
-  FOLDER_CUT = 4315,         // characters of the folder kept in a path
-  PATH_CUT = 4354,           // characters of a whole path
+  CRITERIA_PATH_SIZE = 4356, // a path below the folder, cut to fit; also the read buffer
   LOG_ARG_SIZE = 1024,       // an argument as the log shows it
   MAX_NUMBERS = 32,          // zipcksum numbers; reaching this many is malformed
 };
 
 static const char INTERNAL_ERROR[] = " INTERNAL ERROR, This is never supposed to happen! :(\n";
 
-// A test of one path, held in a CRITERIA_PATH_SIZE buffer that the test may
-// reuse; logs its own outcome text.
+// A test of the path `rel` below the held folder, with a CRITERIA_PATH_SIZE
+// buffer to read into; logs its own outcome text.
 // @returns 1 if the test passed, 0 if not
-typedef int (*path_test)(char *path, const int *release);
+typedef int (*path_test)(const held_folder *root, const char *rel, char *buffer,
+                         const int *release);
 
 struct PathKind {
   const char *prefix; // line prefix, lower case with its colon
@@ -57,12 +55,6 @@ static size_t smaller(size_t a, size_t b) {
 // buffer of `size` bytes, cut to fit.
 static void copy_part(char *dst, size_t size, const char *text, size_t length) {
   bounded_copy(dst, smaller(size, length + 1), text);
-}
-
-// Puts the argument after the folder part of the path, cutting the whole
-// path at PATH_CUT characters.
-static void append_to_folder(char *path, char *folder_end, const char *arg, size_t length) {
-  copy_part(folder_end, PATH_CUT + 1 - (size_t)(folder_end - path), arg, length);
 }
 
 // Reads the decimal digits at `text`, refusing a value above `limit` rather
@@ -120,26 +112,40 @@ static int report(int passed, const char *success, const char *failure) {
   return passed;
 }
 
-// Opens `path` for reading only if it is a regular file: a directory opens
-// on POSIX systems but is no file, and a FIFO must not stall the check.
-// @returns the descriptor, or -1
-static int open_regular_file(const char *path) {
-  int fd = open(path, OPEN_READ_FLAGS);
-  if (fd < 0)
-    return -1;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    return fd;
-  close(fd);
-  return -1;
+// Logs why `rel` could not be read (last_error).
+// @returns 0
+static int refused(void) {
+  log_printf(" cannot be read: %s\n", get_last_error());
+  return 0;
 }
 
-// Opens a jar read-only, so that closing it can never write it back.
-// @returns the archive, or null if it is missing or not a consistent zip
-static zip_t *open_jar(const char *path) {
-  int fd = open_regular_file(path);
+// Opens the file `rel` below the held folder for reading: a plain file
+// only, reached without following a link and opened without waiting.
+// @returns the descriptor; -1 if it is missing (*kind BELOW_FILE_ABSENT)
+// or cannot be read (reason in last_error)
+static int open_checked_file(const held_folder *root, const char *rel, below_file *kind,
+                             uint64_t *size) {
+  int fd = -1;
+  *kind = open_below_for_reading(root, rel, &fd, size);
+  return *kind == BELOW_FILE_OK ? fd : -1;
+}
+
+// Opens a jar read-only, so that closing it can never write it back; one
+// larger than any Arduino jar is not read.
+// @returns the archive; null if it is missing or not a consistent zip
+// (*kind BELOW_FILE_OK or BELOW_FILE_ABSENT), or cannot be read (reason in
+// last_error)
+static zip_t *open_jar(const held_folder *root, const char *rel, below_file *kind) {
+  uint64_t size;
+  int fd = open_checked_file(root, rel, kind, &size);
   if (fd < 0)
     return NULL;
+  if (size > MAX_JAR_BYTES) {
+    close(fd);
+    *kind = BELOW_FILE_TOO_BIG;
+    refuse_too_big(rel);
+    return NULL;
+  }
   int error;
   zip_t *jar = zip_fdopen(fd, ZIP_CHECKCONS, &error);
   if (!jar)
@@ -147,30 +153,47 @@ static zip_t *open_jar(const char *path) {
   return jar;
 }
 
-static int test_dir(char *path, const int *) {
-  DIR *dir = opendir(path);
-  if (dir)
-    closedir(dir);
-  return report(dir != NULL, " present\n", " missing\n");
+// @returns 1 when what was found at a name counts as missing (nothing, or
+// nothing of the kind the line names, or nothing readable), 0 when it is
+// refused: a link, FIFO, device or socket, a jar too large, a file in use
+static int missing_kind(below_file kind) {
+  return kind != BELOW_FILE_LINK && kind != BELOW_FILE_SPECIAL && kind != BELOW_FILE_TOO_BIG &&
+         kind != BELOW_FILE_IN_USE;
 }
 
-static int test_file(char *path, const int *) {
-  int fd = open_regular_file(path);
+static int test_dir(const held_folder *root, const char *rel, char *, const int *) {
+  char folder[CRITERIA_PATH_SIZE];
+  snprintf(folder, sizeof folder, "%s/", rel);
+  below_file kind = enter_folder_for_reading(root, folder);
+  leave_folder(SLOT_READS);
+  if (!missing_kind(kind))
+    return refused();
+  return report(kind == BELOW_FILE_OK, " present\n", " missing\n");
+}
+
+static int test_file(const held_folder *root, const char *rel, char *, const int *) {
+  below_file kind;
+  uint64_t size;
+  int fd = open_checked_file(root, rel, &kind, &size);
+  if (fd < 0 && !missing_kind(kind))
+    return refused();
   if (fd >= 0)
     close(fd);
   return report(fd >= 0, " present\n", " missing\n");
 }
 
-static int test_version(char *path, const int *release) {
-  int fd = open_regular_file(path);
+static int test_version(const held_folder *root, const char *rel, char *buffer,
+                        const int *release) {
+  below_file kind;
+  uint64_t size;
+  int fd = open_checked_file(root, rel, &kind, &size);
   if (fd < 0)
-    return report(0, "", " file missing\n");
-  // The path is no longer needed: its buffer takes the start of the file.
-  ssize_t got = read(fd, path, CRITERIA_PATH_SIZE - 1);
+    return missing_kind(kind) ? report(0, "", " file missing\n") : refused();
+  ssize_t got = read(fd, buffer, CRITERIA_PATH_SIZE - 1);
   close(fd);
-  path[got > 0 ? got : 0] = '\0';
+  buffer[got > 0 ? got : 0] = '\0';
   int found[3];
-  if (read_release(path, found) != 0)
+  if (read_release(buffer, found) != 0)
     return report(0, "", " incorrect version format\n");
   if (found[0] != release[0] || found[1] != release[1] || found[2] != release[2]) {
     log_printf(" wrong version: %d.%d.%d", found[0], found[1], found[2]);
@@ -179,8 +202,11 @@ static int test_version(char *path, const int *release) {
   return report(1, " version matches\n", "");
 }
 
-static int test_zipfile(char *path, const int *) {
-  zip_t *zip = open_jar(path);
+static int test_zipfile(const held_folder *root, const char *rel, char *, const int *) {
+  below_file kind;
+  zip_t *zip = open_jar(root, rel, &kind);
+  if (!zip && !missing_kind(kind))
+    return refused();
   if (zip)
     zip_close(zip);
   return report(zip != NULL, " present\n", " missing or corrupt\n");
@@ -259,18 +285,21 @@ static int member_failed(zip_t *jar, const char *text) {
 
 // Checks a "zipcksum:" argument of `length` bytes.
 // @returns 1 if the member's size and checksum equal one listed pair, else 0
-static int check_zip_member(char *path, char *folder_end, const char *arg, size_t length) {
+static int check_zip_member(const held_folder *root, char *rel, const char *arg, size_t length) {
   const char *blank = (const char *)memchr(arg, ' ', length);
   char shown[LOG_ARG_SIZE];
   copy_part(shown, sizeof shown, arg, blank ? (size_t)(blank - arg) : length);
   log_printf("    java: \"%s\" ", shown);
-  append_to_folder(path, folder_end, arg, length);
+  copy_part(rel, CRITERIA_PATH_SIZE, arg, length);
   uint32_t numbers[MAX_NUMBERS];
   int count;
-  const char *name = split_zipcksum(folder_end, numbers, &count);
+  const char *name = split_zipcksum(rel, numbers, &count);
   if (!name)
     return report(0, "", INTERNAL_ERROR);
-  zip_t *jar = open_jar(path);
+  below_file kind;
+  zip_t *jar = open_jar(root, rel, &kind);
+  if (!jar && !missing_kind(kind))
+    return refused();
   if (!jar)
     return report(0, "", "missing\n");
   log_printf("object: \"%s\" ", name);
@@ -286,7 +315,7 @@ static int check_zip_member(char *path, char *folder_end, const char *arg, size_
     return member_failed(jar, "unable to read\n");
   // The name lives in the path buffer, which now becomes the read buffer.
   uint32_t crc;
-  int read_ok = cksum_member(member, st.size, path, &crc);
+  int read_ok = cksum_member(member, st.size, rel, &crc);
   zip_fclose(member);
   zip_close(jar);
   if (!read_ok)
@@ -305,9 +334,9 @@ static const char *line_argument(const char *line, size_t length, const char *pr
 
 // Tests one line of `length` bytes (without its line feed).
 // @returns 1 if it passed or is skipped, 0 if it failed
-static int check_line(const char *folder, const char *line, size_t length, const int *release) {
+static int check_line(const held_folder *folder, const char *line, size_t length,
+                      const int *release) {
   char path[CRITERIA_PATH_SIZE];
-  char *folder_end = bounded_copy(path, FOLDER_CUT + 1, folder);
   const char *end = line + length;
   for (const PathKind &kind : path_kinds) {
     const char *arg = line_argument(line, length, kind.prefix);
@@ -316,16 +345,17 @@ static int check_line(const char *folder, const char *line, size_t length, const
     char shown[LOG_ARG_SIZE];
     copy_part(shown, sizeof shown, arg, (size_t)(end - arg));
     log_printf("    %s: \"%s\" ", kind.name, shown);
-    append_to_folder(path, folder_end, arg, (size_t)(end - arg));
-    return kind.test(path, release);
+    copy_part(path, sizeof path, arg, (size_t)(end - arg));
+    char buffer[CRITERIA_PATH_SIZE];
+    return kind.test(folder, path, buffer, release);
   }
   const char *arg = line_argument(line, length, ZIPCKSUM_PREFIX);
   if (arg)
-    return check_zip_member(path, folder_end, arg, (size_t)(end - arg));
+    return check_zip_member(folder, path, arg, (size_t)(end - arg));
   return 1;
 }
 
-int check_criteria(const char *folder, int index) {
+int check_criteria(const held_folder *folder, int index) {
   if (index < 0 || index >= payload.count)
     return 0;
   int release[3];

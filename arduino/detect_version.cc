@@ -37,18 +37,10 @@ static int no_release(void) {
   return 0;
 }
 
-int detect_arduino_version(const char *folder) {
-  clear_log();
-  // The run later holds the folder only if it is still the one checked here.
-  folder_identity identity = {0, 0};
-  identify_folder(folder, &identity);
-  log_printf("Directory: %s\n", folder);
-  // Its files would read as other names than the ones shown: say why here,
-  // where the user chooses the folder, rather than as a missing release.
-  if (!path_encoding_usable(folder)) {
-    log_printf("  %s\n", get_last_error());
-    return no_release();
-  }
+// Tests the held folder `held` (chosen as `folder`) against every criteria
+// file in payload order and the version marker.
+// @returns 1 if a release was found and accepted (set as detected), else 0
+static int detect_in_held_folder(const char *folder, const held_folder *held) {
   for (int i = 0; i < payload.count; i++) {
     int len = release_name_length(i);
     if (len < 0)
@@ -56,21 +48,45 @@ int detect_arduino_version(const char *folder) {
     char release[VERSION_PREFIX_SIZE];
     snprintf(release, sizeof release, "%.*s", len, payload.names[i]);
     log_printf("  Checking Arduino %s:\n", release);
-    if (!check_criteria(folder, i)) {
+    if (!check_criteria(held, i)) {
       log_printf("    Does not match Arduino %s\n", release);
       continue;
     }
     log_printf("    Found Arduino %s\n", release);
     // The guard explains a refusal in the log itself.
-    if (!check_version_marker(folder))
+    if (!check_version_marker(held))
       continue;
     memcpy(state.version_prefix, release, sizeof release);
     state.version_prefix_len = (int)strlen(release);
     snprintf(state.checked_dir, sizeof state.checked_dir, "%s", folder);
-    state.checked_identity = identity;
     return 1;
   }
   return no_release();
+}
+
+int detect_arduino_version(const char *folder) {
+  clear_log();
+  log_printf("Directory: %s\n", folder);
+  // Its files would read as other names than the ones shown: say why here,
+  // where the user chooses the folder, rather than as a missing release.
+  if (!path_encoding_usable(folder)) {
+    log_printf("  %s\n", get_last_error());
+    return no_release();
+  }
+  // Every file the check reads is reached from the folder held here, and
+  // the run later holds the folder only if it is still this one.
+  held_folder held;
+  folder_identity identity = {0, 0};
+  if (hold_arduino_folder(folder, NULL, &held) != 0 || held_folder_identity(&held, &identity) != 0) {
+    log_printf("  %s\n", get_last_error());
+    release_arduino_folder(&held);
+    return no_release();
+  }
+  int found = detect_in_held_folder(folder, &held);
+  release_arduino_folder(&held);
+  if (found)
+    state.checked_identity = identity;
+  return found;
 }
 
 static int compare_names(const void *a, const void *b) {

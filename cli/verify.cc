@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -51,41 +52,86 @@ static void expect_change(const InstallChange *change) {
 
 static const InstallWatcher verify_watcher = {1, expect_change, NULL};
 
-// @returns 1 if the stream `file` holds exactly `size` bytes equal to `data`, else 0
-static int file_holds(FILE *file, const unsigned char *data, uint32_t size) {
+// @returns 1 if the descriptor `fd` holds exactly `size` bytes equal to `data`, else 0
+static int file_holds(int fd, const unsigned char *data, uint32_t size) {
   static unsigned char chunk[READ_CHUNK];
   uint32_t offset = 0;
   for (;;) {
-    size_t got = fread(chunk, 1, sizeof chunk, file);
-    if (got == 0)
-      return offset == size && !ferror(file);
-    if (got > size - offset || memcmp(chunk, data + offset, got) != 0)
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0)
+      return got == 0 && offset == size;
+    if ((size_t)got > size - offset || memcmp(chunk, data + offset, (size_t)got) != 0)
       return 0;
     offset += (uint32_t)got;
   }
 }
 
-// @returns "missing", "different" or null when the file at `path` holds the bytes
-static const char *check_file(const std::string &path, const Expected &item) {
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file)
+// What --verify says of a place whose file cannot be compared, by what is there.
+// @returns "missing", or what stands at the name instead
+static const char *unreadable(below_file kind) {
+  switch (kind) {
+  case BELOW_FILE_ABSENT:
     return "missing";
-  int same = file_holds(file, item.data, item.size);
-  fclose(file);
+  case BELOW_FILE_LINK:
+    return "link";
+  case BELOW_FILE_SPECIAL:
+    return "not-a-file";
+  case BELOW_FILE_TOO_BIG:
+    return "too-big";
+  case BELOW_FILE_IN_USE:
+    return "in-use";
+  default:
+    return "unreadable";
+  }
+}
+
+// Opens `rel` below the held folder for reading, never through a link nor
+// waiting for a FIFO.
+// @returns the descriptor, or -1 with what stands there in *problem
+static int open_place(const held_folder *root, const std::string &rel, const char **problem) {
+  int fd = -1;
+  uint64_t size;
+  below_file kind = open_below_for_reading(root, rel.c_str(), &fd, &size);
+  if (kind == BELOW_FILE_OK && size > MAX_JAR_BYTES) {
+    close(fd);
+    kind = BELOW_FILE_TOO_BIG;
+  }
+  *problem = kind == BELOW_FILE_OK ? NULL : unreadable(kind);
+  return kind == BELOW_FILE_OK ? fd : -1;
+}
+
+// @returns the problem with the file `item` below the held folder, or null
+static const char *check_file(const held_folder *root, const Expected &item) {
+  const char *problem;
+  int fd = open_place(root, item.path, &problem);
+  if (fd < 0)
+    return problem;
+  int same = file_holds(fd, item.data, item.size);
+  close(fd);
   return same ? NULL : "different";
 }
 
-// The jar last opened, kept open while its members are checked in a row.
+// The jar last opened, kept open while its members are checked in a row,
+// or the problem met opening it.
 static zip_t *open_jar;
 static std::string open_jar_path;
+static const char *open_jar_problem;
 
-static zip_t *jar_at(const std::string &path) {
-  if (open_jar && open_jar_path == path)
+static zip_t *jar_at(const held_folder *root, const std::string &path) {
+  if (open_jar_path == path)
     return open_jar;
   if (open_jar)
     zip_discard(open_jar);
-  open_jar = zip_open(path.c_str(), ZIP_RDONLY, NULL);
+  open_jar = NULL;
   open_jar_path = path;
+  int fd = open_place(root, path, &open_jar_problem);
+  if (fd < 0)
+    return NULL;
+  open_jar = zip_fdopen(fd, ZIP_RDONLY, NULL);
+  if (!open_jar) {
+    close(fd);
+    open_jar_problem = "missing";
+  }
   return open_jar;
 }
 
@@ -96,11 +142,11 @@ static void close_jar(void) {
   open_jar_path.clear();
 }
 
-// @returns "missing", "different" or null when the jar's member holds the bytes
-static const char *check_member(const std::string &jar_path, const Expected &item) {
-  zip_t *jar = jar_at(jar_path);
+// @returns the problem with the jar member `item` below the held folder, or null
+static const char *check_member(const held_folder *root, const Expected &item) {
+  zip_t *jar = jar_at(root, item.path);
   if (!jar)
-    return "missing";
+    return open_jar_problem;
   zip_int64_t index = zip_name_locate(jar, item.member.c_str(), 0);
   if (index < 0)
     return "missing";
@@ -123,20 +169,20 @@ static const char *check_member(const std::string &jar_path, const Expected &ite
   return same ? NULL : "different";
 }
 
-// @returns the problem with `item` in the folder `root`, or null if there is none
-static const char *check_place(const char *root, const Expected &item) {
-  std::string path = root + item.path;
+// @returns the problem with `item` in the held folder `root`, or null if there is none
+static const char *check_place(const held_folder *root, const Expected &item) {
   switch (item.kind) {
   case INSTALL_WRITE_FILE:
-    return check_file(path, item);
+    return check_file(root, item);
   case INSTALL_PUT_MEMBER:
-    return check_member(path, item);
+    return check_member(root, item);
   case INSTALL_DELETE_FILE: {
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file)
-      return NULL;
-    fclose(file);
-    return "obsolete";
+    // Whatever stands at the name is there to be deleted.
+    const char *problem;
+    int fd = open_place(root, item.path, &problem);
+    if (fd >= 0)
+      close(fd);
+    return fd < 0 && strcmp(problem, "missing") == 0 ? NULL : "obsolete";
   }
   default:
     return NULL;
@@ -151,19 +197,21 @@ int verify_folder(const char *root, FILE *out) {
   state.install_index = 0;
   // The routing only tells what it would change; the folder is held as a
   // run holds it all the same.
+  // It is the folder the release check read, or none.
   held_folder held;
-  int result = hold_arduino_folder(root, NULL, &held);
+  int result = hold_arduino_folder(root, checked_identity_for(root), &held);
   while (result == 0 && (result = install_steps(&held, 1.0)) == 0)
     ;
   if (result > 0 && measure_install_space(&held) == 0)
     log_install_room();
-  release_arduino_folder(&held);
   state.install_watcher = watcher;
-  if (result < 0)
+  if (result < 0) {
+    release_arduino_folder(&held);
     return -1;
+  }
   int problems = 0;
   for (const Expected &item : expected) {
-    const char *problem = check_place(root, item);
+    const char *problem = check_place(&held, item);
     if (!problem)
       continue;
     problems++;
@@ -172,6 +220,7 @@ int verify_folder(const char *root, FILE *out) {
     log_event("verify", "%s\t%s%s%s", problem, item.path.c_str(), tab, item.member.c_str());
   }
   close_jar();
+  release_arduino_folder(&held);
   log_event("verify", "checked\t%d\tproblems\t%d", (int)expected.size(), problems);
   return problems;
 }

@@ -52,6 +52,10 @@ int identify_folder(const char *path, folder_identity *id) {
   return known;
 }
 
+int held_folder_identity(const held_folder *folder, folder_identity *id) {
+  return folder->handle < 0 ? -1 : identity_of((int)folder->handle, id);
+}
+
 int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder) {
   folder->handle = -1;
   snprintf(folder->name, sizeof folder->name, "%s", path);
@@ -338,11 +342,11 @@ static ssize_t read_all(int fd, char *buffer, size_t size) {
   return (ssize_t)done;
 }
 
-below_file read_file_below(const char *name, char *buffer, size_t size) {
+below_file read_file_below(below_slot slot, const char *name, char *buffer, size_t size) {
   int fd;
   struct stat info;
   // Reading a file that has other names changes nothing.
-  below_file kind = open_plain_file((int)slot_folder(SLOT_WRITES), name, O_RDONLY, 1, &fd, &info);
+  below_file kind = open_plain_file((int)slot_folder(slot), name, O_RDONLY, 1, &fd, &info);
   buffer[0] = '\0';
   if (kind != BELOW_FILE_OK)
     return kind;
@@ -354,6 +358,14 @@ below_file read_file_below(const char *name, char *buffer, size_t size) {
   return BELOW_FILE_OK;
 }
 
+below_file open_file_for_reading(below_slot slot, const char *name, int *fd, uint64_t *size) {
+  struct stat info;
+  below_file kind = open_plain_file((int)slot_folder(slot), name, O_RDONLY, 1, fd, &info);
+  if (kind == BELOW_FILE_OK)
+    *size = (uint64_t)info.st_size;
+  return kind;
+}
+
 below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights) {
   int fd;
   struct stat info;
@@ -362,6 +374,10 @@ below_file read_jar_below(const char *name, void **data, size_t *size, kept_righ
   below_file kind = open_plain_file((int)slot_folder(SLOT_JAR), name, O_RDONLY, 1, &fd, &info);
   if (kind != BELOW_FILE_OK)
     return kind;
+  if (info.st_size > MAX_JAR_BYTES) {
+    close(fd);
+    return BELOW_FILE_TOO_BIG;
+  }
   char *bytes = (char *)malloc(info.st_size > 0 ? (size_t)info.st_size : 1);
   ssize_t done = bytes ? read_all(fd, bytes, (size_t)info.st_size) : -1;
   close(fd);

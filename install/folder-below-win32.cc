@@ -20,6 +20,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <ntsecapi.h>
@@ -63,10 +65,22 @@ static below_file handle_kind(HANDLE handle, int folder) {
   return !folder && standard.NumberOfLinks > 1 ? BELOW_FILE_SHARED : BELOW_FILE_OK;
 }
 
-// Opens the folder `path` (ending with "/") by its path, following a link.
+// What a held folder is opened for when another program holds it without
+// sharing, as any program that may read the folder can: the attributes
+// alone conflict with no sharing. The folder then cannot be listed, and
+// it is kept from a rename by that program's hold rather than by ours.
+static const DWORD FOLDER_ACCESS_SHARED_WITH_NONE = FILE_READ_ATTRIBUTES;
+
+// Opens the folder `path` (ending with "/") by its path, following a link;
+// one held by another program without sharing is opened for its
+// attributes alone.
 static HANDLE open_folder_handle(const char *path) {
-  return CreateFileA(path, FOLDER_ACCESS, FOLDER_SHARING, NULL, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  HANDLE folder = CreateFileA(path, FOLDER_ACCESS, FOLDER_SHARING, NULL, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+    folder = CreateFileA(path, FOLDER_ACCESS_SHARED_WITH_NONE, FOLDER_SHARING, NULL, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  return folder;
 }
 
 typedef NTSTATUS(NTAPI *NtCreateFileFunction)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
@@ -134,9 +148,11 @@ static HANDLE open_name(HANDLE dir, const char *name, DWORD access, DWORD sharin
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, dir, security);
   IO_STATUS_BLOCK io;
   HANDLE handle;
-  NTSTATUS status =
-      nt->create_file(&handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL,
-                      sharing, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, NULL, 0);
+  // An open that breaks another program's oplock completes at once rather
+  // than waiting for that program to let the oplock go, which it may never do.
+  NTSTATUS status = nt->create_file(
+      &handle, access | SYNCHRONIZE, &attributes, &io, NULL, FILE_ATTRIBUTE_NORMAL, sharing,
+      disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_COMPLETE_IF_OPLOCKED, NULL, 0);
   if (status < 0) {
     SetLastError(status == DELETE_PENDING_STATUS ? ERROR_DELETE_PENDING
                                                  : nt->status_to_error(status));
@@ -171,6 +187,11 @@ int open_folder_step(intptr_t parent, const folder_step *step, int create, intpt
       open_below(dir, step->name, FOLDER_ACCESS, FOLDER_SHARING, create ? FILE_OPEN_IF : FILE_OPEN,
                  create ? FILE_DIRECTORY_FILE : 0, NULL, &created);
   DWORD error = folder == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (error == ERROR_SHARING_VIOLATION) {
+    folder = open_below(dir, step->name, FOLDER_ACCESS_SHARED_WITH_NONE, FOLDER_SHARING, FILE_OPEN,
+                        0, NULL, NULL);
+    error = folder == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  }
   if (!create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
     return 1;
   // Something else is at the name: opened as itself, to be named.
@@ -216,6 +237,10 @@ int identify_folder(const char *path, folder_identity *id) {
   return known;
 }
 
+int held_folder_identity(const held_folder *folder, folder_identity *id) {
+  return folder->handle == -1 ? -1 : identity_of((HANDLE)folder->handle, id);
+}
+
 int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder) {
   folder->handle = -1;
   snprintf(folder->name, sizeof folder->name, "%s", path);
@@ -224,10 +249,17 @@ int hold_arduino_folder(const char *path, const folder_identity *checked, held_f
   // moved, so its path keeps naming it.
   HANDLE opened = open_folder_handle(path);
   folder_identity found;
+  DWORD error = opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   if (opened == INVALID_HANDLE_VALUE || identity_of(opened, &found) != 0) {
     if (opened != INVALID_HANDLE_VALUE)
       CloseHandle(opened);
-    set_error("Directory \"%s\" does not exist!", path);
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      set_error("Directory \"%s\" does not exist!", path);
+      return -1;
+    }
+    SetLastError(error);
+    keep_system_error();
+    set_error("Unable to open directory \"%s\".%s", path, take_system_error());
     return -1;
   }
   if (checked && (found.volume != checked->volume || found.file != checked->file)) {
@@ -309,10 +341,16 @@ int open_file_in_root(const held_folder *root, const char *name, void *security,
   return 0;
 }
 
-// @returns what an open of a file that failed with `error` found
+// @returns what an open of a file that failed with `error` found (the
+// error kept for the message when it is neither absent nor in use)
 static below_file failed_open_kind(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? BELOW_FILE_ABSENT
-                                                                        : BELOW_FILE_FAILED;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return BELOW_FILE_ABSENT;
+  if (error == ERROR_SHARING_VIOLATION)
+    return BELOW_FILE_IN_USE;
+  SetLastError(error);
+  keep_system_error();
+  return BELOW_FILE_FAILED;
 }
 
 // Marks the open file `handle` for deletion; a read-only file (`name` in
@@ -341,8 +379,11 @@ below_file delete_plain_file(below_slot slot, const char *name, int shared_ok) {
   return kind;
 }
 
-below_file read_file_below(const char *name, char *buffer, size_t size) {
-  HANDLE handle = open_file(SLOT_WRITES, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
+// Readers and writers alike are let in: a read is in no one's way.
+static const DWORD READ_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+below_file read_file_below(below_slot slot, const char *name, char *buffer, size_t size) {
+  HANDLE handle = open_file(slot, name, GENERIC_READ, READ_SHARING, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
@@ -461,6 +502,27 @@ int held_folder_space(const held_folder *root, volume_room *room) {
   return 0;
 }
 
+below_file open_file_for_reading(below_slot slot, const char *name, int *fd, uint64_t *size) {
+  HANDLE handle = open_file_waiting(slot, name, GENERIC_READ, READ_SHARING, FILE_OPEN, NULL);
+  if (handle == INVALID_HANDLE_VALUE)
+    return failed_open_kind(GetLastError());
+  below_file kind = handle_kind(handle, 0);
+  LARGE_INTEGER length;
+  if (kind == BELOW_FILE_SHARED)
+    kind = BELOW_FILE_OK;
+  if (kind == BELOW_FILE_OK && !GetFileSizeEx(handle, &length))
+    kind = BELOW_FILE_FAILED;
+  // The descriptor owns the handle from here: closing it closes both.
+  int opened = kind == BELOW_FILE_OK ? _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY) : -1;
+  if (opened < 0) {
+    CloseHandle(handle);
+    return kind == BELOW_FILE_OK ? BELOW_FILE_FAILED : kind;
+  }
+  *fd = opened;
+  *size = (uint64_t)length.QuadPart;
+  return BELOW_FILE_OK;
+}
+
 below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights) {
   HANDLE handle = open_file_waiting(SLOT_JAR, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
@@ -471,8 +533,10 @@ below_file read_jar_below(const char *name, void **data, size_t *size, kept_righ
   if (kind == BELOW_FILE_SHARED)
     kind = BELOW_FILE_OK;
   LARGE_INTEGER length;
-  if (kind == BELOW_FILE_OK && (!GetFileSizeEx(handle, &length) || length.QuadPart > 0x7fffffff))
+  if (kind == BELOW_FILE_OK && !GetFileSizeEx(handle, &length))
     kind = BELOW_FILE_FAILED;
+  if (kind == BELOW_FILE_OK && length.QuadPart > MAX_JAR_BYTES)
+    kind = BELOW_FILE_TOO_BIG;
   char *bytes = kind == BELOW_FILE_OK ? (char *)malloc((size_t)length.QuadPart + 1) : NULL;
   DWORD done = 0;
   if (kind == BELOW_FILE_OK &&

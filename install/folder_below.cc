@@ -22,7 +22,11 @@ struct open_folder {
   int count;                          // handles held
 };
 
-static open_folder slots[SLOT_COUNT] = {{"", -1, 0, {}, {}, 0}, {"", -1, 0, {}, {}, 0}};
+// Whether the last walk of enter_folder stopped at a link.
+static int walk_met_link;
+
+static open_folder slots[SLOT_COUNT] = {
+    {"", -1, 0, {}, {}, 0}, {"", -1, 0, {}, {}, 0}, {"", -1, 0, {}, {}, 0}};
 
 // Closes the folders of `held` after its first `keep`.
 static void close_below(open_folder *held, int keep) {
@@ -48,6 +52,7 @@ void release_arduino_folder(held_folder *folder) {
 int enter_folder(below_slot slot, const held_folder *root, const char *folder, int create) {
   open_folder *held = &slots[slot];
   char path[PATH_BUFFER_SIZE];
+  walk_met_link = 0;
   if (folder_path(path, root->name, folder) != 0)
     return -1;
   // Folders reached from another held folder are of no use here.
@@ -129,6 +134,7 @@ int folder_path(char *path, const char *root, const char *folder) {
 }
 
 int refuse_link(const char *rel) {
+  walk_met_link = 1;
   set_error("\"%s\" is a link.  The installer does not follow links inside the Arduino folder.",
             rel);
   return -1;
@@ -147,8 +153,21 @@ int refuse_special(const char *rel) {
   return -1;
 }
 
+int refuse_too_big(const char *rel) {
+  set_error("\"%s\" is larger than %d MiB, far larger than any Arduino jar.  The installer does "
+            "not read it.",
+            rel, MAX_JAR_BYTES >> 20);
+  return -1;
+}
+
 int refuse_found(below_file kind, const char *rel, const char *otherwise) {
   switch (kind) {
+  case BELOW_FILE_TOO_BIG:
+    return refuse_too_big(rel);
+  case BELOW_FILE_IN_USE:
+    set_error("\"%s\" is in use: another program holds it open and lets nobody else read it.",
+              rel);
+    return -1;
   case BELOW_FILE_LINK:
     return refuse_link(rel);
   case BELOW_FILE_SHARED:
@@ -166,6 +185,32 @@ int folder_replaced(const char *root) {
             "Nothing was installed; choose the folder again.",
             root);
   return -1;
+}
+
+below_file enter_folder_for_reading(const held_folder *root, const char *folder) {
+  int entered = enter_folder(SLOT_READS, root, folder, 0);
+  if (entered == 0)
+    return BELOW_FILE_OK;
+  return entered == 1 ? BELOW_FILE_ABSENT : walk_met_link ? BELOW_FILE_LINK : BELOW_FILE_FAILED;
+}
+
+below_file open_below_for_reading(const held_folder *root, const char *rel, int *fd,
+                                  uint64_t *size) {
+  const char *slash = strrchr(rel, '/');
+  const char *name = slash ? slash + 1 : rel;
+  char folder[PATH_BUFFER_SIZE];
+  if (snprintf(folder, sizeof folder, "%.*s", (int)(name - rel), rel) >= (int)sizeof folder) {
+    set_error("Unable to read \"%s\": the path is longer than %d characters.", rel,
+              PATH_BUFFER_SIZE - 1);
+    return BELOW_FILE_FAILED;
+  }
+  below_file entered = enter_folder_for_reading(root, folder);
+  if (entered != BELOW_FILE_OK)
+    return entered;
+  below_file kind = open_file_for_reading(SLOT_READS, name, fd, size);
+  if (kind != BELOW_FILE_OK && kind != BELOW_FILE_ABSENT)
+    refuse_found(kind, rel, "Unable to read");
+  return kind;
 }
 
 const folder_identity *checked_identity_for(const char *root) {

@@ -28,6 +28,7 @@
 enum below_slot {
   SLOT_WRITES, // the folder that files are written into or deleted from
   SLOT_JAR,    // the folder of the jar being changed, until it is written
+  SLOT_READS,  // the folder of a file the release check or --verify reads
   SLOT_COUNT,
 };
 
@@ -39,8 +40,14 @@ enum below_file {
   BELOW_FILE_SHARED,  // a file with other hard links: left alone
   BELOW_FILE_SPECIAL, // a FIFO, device or socket: left alone
   BELOW_FILE_IN_USE,  // Windows: held by another program that lets nobody replace or delete it
+  BELOW_FILE_TOO_BIG, // a jar larger than MAX_JAR_BYTES: left unread
   BELOW_FILE_FAILED,  // something else, or the system refused
 };
+
+// The largest jar the installer reads: about 25 times the largest Arduino
+// jar (lib/pde.jar of 1.0.6, 2.6 MB), and so a bound on the memory a run
+// spends on a jar, which it holds two or three times while it rewrites it.
+enum { MAX_JAR_BYTES = 64 << 20 };
 
 // The Arduino folder as a run holds it, handed to every function that
 // reaches below it in place of its path: each folder and file below is
@@ -63,6 +70,11 @@ int identify_folder(const char *path, folder_identity *id);
 // replaced since it was checked is refused.
 // @returns 0 if held, -1 if not (reason in last_error; *folder holds nothing)
 int hold_arduino_folder(const char *path, const folder_identity *checked, held_folder *folder);
+
+// Finds the identity of the held folder `folder`: the folder the run reads
+// and writes through it.
+// @returns 0 with it in *id, -1 if unknown
+int held_folder_identity(const held_folder *folder, folder_identity *id);
 
 // @returns the identity that the release check recorded for `root`
 // (state.checked_identity), or null when the check accepted another folder
@@ -101,10 +113,39 @@ below_file open_file_for_writing(const char *name, intptr_t *file);
 // (BELOW_FILE_FAILED when it could not be deleted)
 below_file delete_file_below(const char *name);
 
-// Reads the start of the file `name` of the folder entered in SLOT_WRITES
-// into `buffer` (`size` bytes with the terminator, so at most size - 1).
+// Reads the start of the file `name` of the folder entered in `slot` into
+// `buffer` (`size` bytes with the terminator, so at most size - 1), opened
+// as open_file_for_reading opens it.
 // @returns BELOW_FILE_OK if read, else what was found instead
-below_file read_file_below(const char *name, char *buffer, size_t size);
+below_file read_file_below(below_slot slot, const char *name, char *buffer, size_t size);
+
+// Opens the file `name` of the folder entered in `slot` for reading, as a C
+// runtime descriptor: only a plain file (other names are no harm to a
+// reader), never through a link, without waiting (a FIFO, device or socket
+// at the name is never opened, and opening it would not block) and never
+// as a controlling terminal; on Windows shared for reading, writing and
+// deleting, so that no reader or writer is in its way.
+// @returns BELOW_FILE_OK with the descriptor in *fd and the file's size in
+// *size, else what was found (BELOW_FILE_IN_USE for a file another
+// program holds without read sharing)
+below_file open_file_for_reading(below_slot slot, const char *name, int *fd, uint64_t *size);
+
+// Enters `folder` ("" or ending with "/") below the held folder `root` in
+// SLOT_READS, without creating it or following a link.
+// @returns BELOW_FILE_OK once entered; BELOW_FILE_ABSENT when a folder of
+// it is missing; BELOW_FILE_LINK for a link on the way, else
+// BELOW_FILE_FAILED (either with the reason in last_error)
+below_file enter_folder_for_reading(const held_folder *root, const char *folder);
+
+// Opens the file `rel` ("/" between names) below the held folder `root`
+// for reading, as open_file_for_reading does, its folders walked in
+// SLOT_READS one name at a time from the held handle, no link followed.
+// @returns BELOW_FILE_OK with the descriptor in *fd and its size in *size;
+// BELOW_FILE_ABSENT when it or a folder on its way is missing; else what
+// was found (BELOW_FILE_LINK also for a link on the way), with the
+// refusal in last_error
+below_file open_below_for_reading(const held_folder *root, const char *rel, int *fd,
+                                  uint64_t *size);
 
 // Looks at `name` in the folder entered in SLOT_WRITES, not following a
 // link, as a run that replaces or deletes it would open it: on Windows
@@ -151,10 +192,11 @@ struct kept_rights {
 
 // Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
 // without following a link and without waiting, once it is known to be a
-// plain file with one name.
+// plain file with one name of at most MAX_JAR_BYTES.
 // @returns BELOW_FILE_OK with its bytes in *data (free with free()), their
 // number in *size and what its rewrite keeps in *rights; else what was
-// found instead (BELOW_FILE_FAILED when it could not be read)
+// found instead (BELOW_FILE_TOO_BIG for a larger one, BELOW_FILE_FAILED
+// when it could not be read)
 below_file read_jar_below(const char *name, void **data, size_t *size, kept_rights *rights);
 
 // Writes `size` bytes of `data` into a new file created exclusively under
@@ -282,8 +324,13 @@ int refuse_special(const char *rel);
 // @returns -1
 int folder_replaced(const char *root);
 
+// Sets last_error to say that the jar `rel` is larger than MAX_JAR_BYTES.
+// @returns -1
+int refuse_too_big(const char *rel);
+
 // Sets last_error to the refusal that `kind` (found at `rel`) stands for:
-// a link, other hard links, a FIFO, device or socket, or else `otherwise`
+// a link, other hard links, a FIFO, device or socket, a jar too large, a
+// file another program holds, or else `otherwise`
 // followed by the quoted name and a full stop.
 // @returns -1
 int refuse_found(below_file kind, const char *rel, const char *otherwise);

@@ -56,19 +56,16 @@ static int scan_version(const char *text, float *value) {
   return isfinite(*value) ? 0 : -1;
 }
 
-int check_version_marker(const char *folder) {
+int check_version_marker(const held_folder *folder) {
   float own;
   if (scan_version(PELLIXKIT_VERSION, &own) != 0)
     return 1;
   // A marker that is a link, or below a link, is no marker: the install
   // then stops at writing it.
-  // The folder is taken afresh: one held from before may have been replaced.
   char line[MARKER_LINE_SIZE];
-  held_folder held;
-  int read = hold_arduino_folder(folder, NULL, &held) == 0 &&
-             enter_folder(SLOT_WRITES, &held, "lib/", 0) == 0 &&
-             read_file_below("pellixkit.txt", line, sizeof line) == BELOW_FILE_OK;
-  release_arduino_folder(&held);
+  int read = enter_folder(SLOT_READS, folder, "lib/", 0) == 0 &&
+             read_file_below(SLOT_READS, "pellixkit.txt", line, sizeof line) == BELOW_FILE_OK;
+  leave_folder(SLOT_READS);
   if (!read)
     return 1;
   line[strcspn(line, "\n")] = '\0'; // the first line only

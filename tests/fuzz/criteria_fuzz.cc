@@ -7,6 +7,7 @@
 
 #include "arduino/criteria.h"
 #include "core/detection_log.h"
+#include "install/folder_below.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_write_file("lib/pde.jar", jar, (size_t)(data + size - jar));
   fuzz_payload_set("1.0.6/WINDOWS/directory_criteria.txt", data, text_size);
   clear_log();
-  check_criteria(fuzz_dir().c_str(), 0);
+  held_folder held;
+  hold_arduino_folder(fuzz_dir().c_str(), NULL, &held);
+  check_criteria(&held, 0);
+  release_arduino_folder(&held);
   return 0;
 }

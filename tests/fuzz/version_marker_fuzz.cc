@@ -2,6 +2,7 @@
 
 #include "core/detection_log.h"
 #include "install/version_marker.h"
+#include "install/folder_below.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -12,6 +13,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_write_file("lib/pellixkit.txt", data, size);
   clear_log();
-  check_version_marker(fuzz_dir().c_str());
+  held_folder held;
+  hold_arduino_folder(fuzz_dir().c_str(), NULL, &held);
+  check_version_marker(&held);
+  release_arduino_folder(&held);
   return 0;
 }

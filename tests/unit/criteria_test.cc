@@ -93,7 +93,7 @@ protected:
                    const char *name = CRITERIA_167) {
     payload_set({{"other/entry.txt", "dir:\n"}, {name, criteria}});
     clear_log();
-    return check_criteria(folder.c_str(), 1);
+    return check_criteria(held(folder), 1);
   }
 
   void expect_cases(const std::vector<CriteriaCase> &cases) {

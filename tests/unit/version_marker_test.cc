@@ -27,6 +27,14 @@ protected:
   }
 };
 
+// @returns check_version_marker of the folder `root`, held afresh for it
+static int marker_of(const std::string &root) {
+  release_held();
+  int result = check_version_marker(held(root));
+  release_held();
+  return result;
+}
+
 static std::string refusal_log(const char *shown) {
   return std::string("     Pellixkit ") + shown +
          " is installed in this copy of Arduino !!!\n"
@@ -63,7 +71,7 @@ TEST_F(VersionMarkerTest, MarkerContentDecidesAndRefusalIsExplained) {
     if (c.content)
       write_file("lib/pellixkit.txt", c.content);
     clear_log();
-    EXPECT_EQ(check_version_marker(dir().c_str()), c.expected) << c.what;
+    EXPECT_EQ(marker_of(dir()), c.expected) << c.what;
     EXPECT_EQ(detection_log_text(), c.shown ? refusal_log(c.shown) : "") << c.what;
   }
 }
@@ -75,7 +83,7 @@ TEST_F(VersionMarkerTest, UnreadableMarkerCountsAsNone) {
   std::string folder = dir();
   int status = run_unprivileged([&] {
     clear_log();
-    if (check_version_marker(folder.c_str()) != 1)
+    if (marker_of(folder) != 1)
       return 1;
     return detection_log_text().empty() ? 0 : 2;
   });
@@ -106,7 +114,7 @@ TEST_F(VersionMarkerTest, MarkerThroughALinkCountsAsNone) {
     remove_tree(root + c.link);
     ASSERT_EQ(make_link(path(std::string("outside/") + c.target), root + c.link, c.hard), 0);
     clear_log();
-    EXPECT_EQ(check_version_marker(root.c_str()), c.expected);
+    EXPECT_EQ(marker_of(root), c.expected);
     EXPECT_EQ(detection_log_text(), c.expected ? "" : refusal_log("9.99"));
     remove_tree(root);
   }
