@@ -77,7 +77,8 @@ int detect_arduino_version(const char *folder) {
   // the run later holds the folder only if it is still this one.
   held_folder held;
   folder_identity identity = {0, 0};
-  if (hold_arduino_folder(folder, NULL, &held) != 0 || held_folder_identity(&held, &identity) != 0) {
+  if (hold_arduino_folder(folder, NULL, &held) != 0 ||
+      held_folder_identity(&held, &identity) != 0) {
     log_printf("  %s\n", get_last_error());
     release_arduino_folder(&held);
     return no_release();

@@ -2,15 +2,21 @@
 
 #include "arduino/shell_folders.h"
 
+#include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/environment.h"
 #include "core/installer_state.h"
 #include "install/file_writer.h"
 #include "install/name_match.h"
 
-enum { USER_DIRS_LINE_SIZE = 1024 };
+enum {
+  USER_DIRS_LINE_SIZE = 1024, // a line of user-dirs.dirs, cut to fit
+  MAX_USER_DIRS_LINES = 1000, // the lines read of it
+};
 
 const char system_drive_root[] = "/";
 
@@ -71,13 +77,22 @@ static int read_user_dir(const char *key, const char *home, char *out) {
   int len = snprintf(path, sizeof path, "%s/.config/user-dirs.dirs", home);
   if (len < 0 || (size_t)len >= sizeof path)
     return 0;
-  FILE *file = fopen(path, "r");
-  if (!file)
+  // Read only as a plain file of its own, opened without waiting: a FIFO
+  // or device there is no setting, and a link is not followed.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0)
     return 0;
+  FILE *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : NULL;
+  if (!file) {
+    close(fd);
+    return 0;
+  }
   char line[USER_DIRS_LINE_SIZE];
   char candidate[PATH_BUFFER_SIZE];
   int found = 0;
-  while (fgets(line, sizeof line, file)) {
+  // A settings file is a few lines: a huge one is read no further.
+  for (int lines = 0; lines < MAX_USER_DIRS_LINES && fgets(line, sizeof line, file); lines++) {
     if (parse_user_dir(line, key, home, candidate)) {
       memcpy(out, candidate, sizeof candidate);
       found = 1;
@@ -90,12 +105,12 @@ static int read_user_dir(const char *key, const char *home, char *out) {
 // @returns 1 if `buffer` holds the path of `folder`, else 0
 static int stand_in_path(const ShellFolder *folder, char *buffer) {
   if (folder->fixed_path) {
-    const char *root = getenv("PELLIXKIT_TEST_SHELL_ROOT");
+    const char *root = caller_variable("PELLIXKIT_TEST_SHELL_ROOT");
     int len = snprintf(buffer, PATH_BUFFER_SIZE, "%s%s", root ? root : "", folder->fixed_path);
     return len >= 0 && len < PATH_BUFFER_SIZE;
   }
-  const char *home = getenv("HOME");
-  if (!home || !home[0])
+  char home[PATH_BUFFER_SIZE];
+  if (!home_folder(home, sizeof home))
     return 0;
   if (read_user_dir(folder->xdg_key, home, buffer))
     return 1;

@@ -3,10 +3,12 @@
 // On Windows these are the shell's special folders. The POSIX stand-in
 // answers for them with: the 32-bit Program Files folder "/opt", the
 // Program Files folder "/usr/share", the Documents and Desktop folders from
-// the user's XDG user-dirs ($HOME/.config/user-dirs.dirs, else
-// $HOME/Documents and $HOME/Desktop). Tests move the two fixed folders below
-// the directory named by the environment variable PELLIXKIT_TEST_SHELL_ROOT;
-// the installer itself never sets it.
+// the user's XDG user-dirs (HOME/.config/user-dirs.dirs, read only when it
+// is a plain file, else HOME/Documents and HOME/Desktop), HOME as
+// home_folder gives it. Tests move the two fixed folders below the
+// directory named by the environment variable PELLIXKIT_TEST_SHELL_ROOT
+// (caller_variable: a privileged run of a build without test variables
+// ignores it); the installer itself never sets it.
 
 #ifndef PELLIXKIT_ARDUINO_SHELL_FOLDERS_H
 #define PELLIXKIT_ARDUINO_SHELL_FOLDERS_H

@@ -84,7 +84,8 @@ static int verify_folder_choice(const char *dir) {
   // The guard has explained a refusal in the checks; a refused folder is
   // told apart from an unknown one by its marker.
   held_folder held;
-  int newer = hold_arduino_folder(state.arduino_dir, NULL, &held) == 0 && !check_version_marker(&held);
+  int newer =
+      hold_arduino_folder(state.arduino_dir, NULL, &held) == 0 && !check_version_marker(&held);
   release_arduino_folder(&held);
   if (newer)
     fprintf(stderr, "%s: \"%s\" holds a newer Pellixkit, and this installer cannot downgrade it.\n",

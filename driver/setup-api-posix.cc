@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/environment.h"
 #include "driver/setup_api.h"
 #include "driver/simulated_windows.h"
 
@@ -63,7 +64,7 @@ DWORD simulated_error_from_errno(int err) {
 }
 
 int simulated_path(char *out, size_t size, const char *rel) {
-  const char *root = getenv("PELLIXKIT_SIMULATED_WINDOWS");
+  const char *root = caller_variable("PELLIXKIT_SIMULATED_WINDOWS");
   if (!root || !*root) {
     simulated_fail(ERROR_CALL_NOT_IMPLEMENTED);
     return -1;
@@ -142,7 +143,7 @@ static void remove_temp_folder(void) {
 // mkdtemp) once per process, and again only if that one has gone.
 DWORD GetTempPathA(DWORD nBufferLength, char *lpBuffer) {
   if (!temp_folder_usable()) {
-    const char *parent = getenv("TMPDIR");
+    const char *parent = caller_variable("TMPDIR");
     if (!parent || parent[0] != '/')
       parent = "/tmp";
     char made[sizeof temp_folder];

@@ -5,7 +5,9 @@
 //   devices.txt   the devices Windows knows, one per line (device-list-posix.cc)
 //   refuse_copy   when present, INF copies fail with the error code it holds
 //   refuse_update when present, device updates fail with the error code it holds
-// Without the variable it answers as a system without these services.
+// Without the variable it answers as a system without these services; a
+// privileged run of a build without test variables ignores it, as it
+// ignores TMPDIR (core/environment.h).
 
 #ifndef PELLIXKIT_DRIVER_SIMULATED_WINDOWS_H
 #define PELLIXKIT_DRIVER_SIMULATED_WINDOWS_H

@@ -513,7 +513,8 @@ below_file open_file_for_reading(below_slot slot, const char *name, int *fd, uin
   if (kind == BELOW_FILE_OK && !GetFileSizeEx(handle, &length))
     kind = BELOW_FILE_FAILED;
   // The descriptor owns the handle from here: closing it closes both.
-  int opened = kind == BELOW_FILE_OK ? _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY) : -1;
+  int opened =
+      kind == BELOW_FILE_OK ? _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_BINARY) : -1;
   if (opened < 0) {
     CloseHandle(handle);
     return kind == BELOW_FILE_OK ? BELOW_FILE_FAILED : kind;

@@ -165,8 +165,7 @@ int refuse_found(below_file kind, const char *rel, const char *otherwise) {
   case BELOW_FILE_TOO_BIG:
     return refuse_too_big(rel);
   case BELOW_FILE_IN_USE:
-    set_error("\"%s\" is in use: another program holds it open and lets nobody else read it.",
-              rel);
+    set_error("\"%s\" is in use: another program holds it open and lets nobody else read it.", rel);
     return -1;
   case BELOW_FILE_LINK:
     return refuse_link(rel);

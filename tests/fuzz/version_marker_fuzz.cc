@@ -1,8 +1,8 @@
 // version_marker_fuzz.cc -- fuzz target: the version marker of an Arduino folder
 
 #include "core/detection_log.h"
-#include "install/version_marker.h"
 #include "install/folder_below.h"
+#include "install/version_marker.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
