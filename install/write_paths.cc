@@ -161,9 +161,23 @@ static int look_at_file(const held_folder *root, const std::string &rel, const c
   return nothing_installed();
 }
 
-// Adds `folded`, a name list_entered_folder found, to the set `names`.
+// The names a listing looks for, and those of them it found.
+struct wanted_names {
+  std::set<std::string> wanted;  // the folded names of the files the run writes or deletes here
+  std::set<std::string> present; // those the folder holds
+};
+
+// Notes `folded`, a name list_entered_folder found, when it is wanted or
+// is a new file a killed run left in place of a wanted one: a folder of
+// very many other names costs the listing no memory.
 static void note_name(const char *folded, void *names) {
-  ((std::set<std::string> *)names)->insert(folded);
+  wanted_names *found = (wanted_names *)names;
+  size_t length = strlen(folded);
+  std::string replaced =
+      length > TEMPORARY_SUFFIX_LENGTH ? std::string(folded, length - TEMPORARY_SUFFIX_LENGTH) : "";
+  if (found->wanted.count(folded) ||
+      (found->wanted.count(replaced) && is_temporary_name(folded, replaced.c_str())))
+    found->present.insert(folded);
 }
 
 // Removes the new files, of the names in `present` (as list_entered_folder
@@ -204,14 +218,18 @@ static int walk_folder(const held_folder *root, const std::string &folder,
     return 0;
   }
   // One listing of the folder spares a look at each file still to be made.
-  std::set<std::string> present;
-  int listed = list_entered_folder(SLOT_WRITES, note_name, &present) == 0;
+  wanted_names names;
+  char folded[PATH_BUFFER_SIZE];
+  for (const auto &file : files)
+    if (fold_name(file.first.c_str(), folded) == 0)
+      names.wanted.insert(folded);
+  int listed = list_entered_folder(SLOT_WRITES, note_name, &names) == 0;
   if (walk->checking)
-    remove_file_leftovers(present, files);
+    remove_file_leftovers(names.present, files);
   for (const auto &file : files) {
     uint64_t old_size = 0;
-    char folded[PATH_BUFFER_SIZE];
-    int absent = listed && fold_name(file.first.c_str(), folded) == 0 && !present.count(folded);
+    int absent =
+        listed && fold_name(file.first.c_str(), folded) == 0 && !names.present.count(folded);
     if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
       return -1;
     // A deleted file's room is not counted on: it may go after the writes.

@@ -1,11 +1,13 @@
 // Checking an Arduino folder against a criteria file: every line kind, the
-// log texts, malformed lines and damaged jars.
+// log texts, malformed lines, damaged jars, and names that are no plain file.
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "arduino/criteria.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/jar_files.h"
 #include "tests/support/temp_dir.h"
@@ -238,6 +241,47 @@ TEST_F(CriteriaTest, ReleaseNumberComesFromTheEntryName) {
     EXPECT_EQ(check(std::string("version:") + c.version_file, c.name), c.result) << c.name;
     EXPECT_EQ(detection_log_text(), c.log) << c.name;
   }
+}
+
+TEST_F(CriteriaTest, NamesThatAreNoPlainFileAreRefusedUnopened) {
+  // A file only root may read, which a link would lead to.
+  write_file("roots/version.txt", "9.8.7\n");
+  chmod(path("roots/version.txt").c_str(), 0600);
+  const std::string link = " cannot be read: \"lib/version.txt\" is a link.  The installer does "
+                           "not follow links inside the Arduino folder.\n";
+  const std::string special = " cannot be read: \"lib/version.txt\" is a FIFO, device or "
+                              "socket.  The installer writes only into plain files.\n";
+  const struct {
+    const char *what;
+    std::function<int()> make; // puts it at lib/version.txt
+    std::string outcome;       // the log after the line's label
+  } cases[] = {
+      {"a link to root's file",
+       [&] { return symlink(path("roots/version.txt").c_str(), path("lib/version.txt").c_str()); },
+       link},
+      {"a link to a terminal", [&] { return symlink("/dev/tty", path("lib/version.txt").c_str()); },
+       link},
+      {"a FIFO", [&] { return mkfifo(path("lib/version.txt").c_str(), 0666); }, special},
+  };
+  for (const auto &c : cases) {
+    unlink(path("lib/version.txt").c_str());
+    ASSERT_EQ(c.make(), 0) << c.what;
+    EXPECT_EQ(check("version:lib/version.txt"), 0) << c.what;
+    EXPECT_EQ(detection_log_text(), "    version: \"lib/version.txt\" " + c.outcome) << c.what;
+  }
+  // A folder on the way that is a link, and a jar far larger than any
+  // Arduino jar (sparse: its bytes are never read).
+  remove_tree(path("hardware"));
+  ASSERT_EQ(symlink(path("roots").c_str(), path("hardware").c_str()), 0);
+  EXPECT_EQ(check("file:hardware/version.txt"), 0);
+  EXPECT_EQ(detection_log_text(),
+            "    file: \"hardware/version.txt\"  cannot be read: \"hardware\" is a link.  The "
+            "installer does not follow links inside the Arduino folder.\n");
+  ASSERT_EQ(truncate(path("lib/pde.jar").c_str(), (off_t)MAX_JAR_BYTES + 1), 0);
+  EXPECT_EQ(check("zipcksum:lib/pde.jar " + pair_of(base) + " " + BASE), 0);
+  EXPECT_EQ(detection_log_text(),
+            "    java: \"lib/pde.jar\"  cannot be read: \"lib/pde.jar\" is larger than 64 MiB, far "
+            "larger than any Arduino jar.  The installer does not read it.\n");
 }
 
 TEST_F(CriteriaTest, UnreadableVersionFileIsMissing) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -87,6 +88,16 @@ TEST_F(JarPatchTest, FileThatIsNotAZipFailsAndKeepsItsBytes) {
   EXPECT_EQ(patch_jar(held(dir()), BASE, 0, "lib/pde.jar"), -1);
   EXPECT_STREQ(get_last_error(), "Unable to open file \"lib/pde.jar\".");
   EXPECT_EQ(read_file("lib/pde.jar"), "this is no zip archive");
+}
+
+TEST_F(JarPatchTest, JarFarLargerThanAnyArduinoJarIsRefusedUnread) {
+  // Sparse: the bytes a run would read are never written here.
+  write_file("lib/pde.jar", "");
+  ASSERT_EQ(truncate(path("lib/pde.jar").c_str(), (off_t)MAX_JAR_BYTES + 1), 0);
+  EXPECT_EQ(patch_jar(held(dir()), BASE, 0, "lib/pde.jar"), -1);
+  EXPECT_STREQ(get_last_error(), "\"lib/pde.jar\" is larger than 64 MiB, far larger than any "
+                                 "Arduino jar.  The installer does not read it.");
+  EXPECT_EQ(folder_names(path("lib/")), std::vector<std::string>{"pde.jar"});
 }
 
 TEST_F(JarPatchTest, PathsTooLongAreRefusedNamingTheJar) {
