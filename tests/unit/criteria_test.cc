@@ -5,8 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -243,6 +246,16 @@ TEST_F(CriteriaTest, ReleaseNumberComesFromTheEntryName) {
   }
 }
 
+TEST_F(CriteriaTest, JarFarLargerThanAnyArduinoJarIsRefusedUnread) {
+  // Sparse: its bytes are never written, and never read.
+  std::filesystem::resize_file(path("lib/pde.jar"), (uintmax_t)MAX_JAR_BYTES + 1);
+  EXPECT_EQ(check("zipcksum:lib/pde.jar " + pair_of(base) + " " + BASE), 0);
+  EXPECT_EQ(detection_log_text(),
+            "    java: \"lib/pde.jar\"  cannot be read: \"lib/pde.jar\" is larger than 64 MiB, far "
+            "larger than any Arduino jar.  The installer does not read it.\n");
+}
+
+#ifndef _WIN32
 TEST_F(CriteriaTest, NamesThatAreNoPlainFileAreRefusedUnopened) {
   // A file only root may read, which a link would lead to.
   write_file("roots/version.txt", "9.8.7\n");
@@ -269,20 +282,15 @@ TEST_F(CriteriaTest, NamesThatAreNoPlainFileAreRefusedUnopened) {
     EXPECT_EQ(check("version:lib/version.txt"), 0) << c.what;
     EXPECT_EQ(detection_log_text(), "    version: \"lib/version.txt\" " + c.outcome) << c.what;
   }
-  // A folder on the way that is a link, and a jar far larger than any
-  // Arduino jar (sparse: its bytes are never read).
+  // A folder on the way that is a link.
   remove_tree(path("hardware"));
   ASSERT_EQ(symlink(path("roots").c_str(), path("hardware").c_str()), 0);
   EXPECT_EQ(check("file:hardware/version.txt"), 0);
   EXPECT_EQ(detection_log_text(),
             "    file: \"hardware/version.txt\"  cannot be read: \"hardware\" is a link.  The "
             "installer does not follow links inside the Arduino folder.\n");
-  ASSERT_EQ(truncate(path("lib/pde.jar").c_str(), (off_t)MAX_JAR_BYTES + 1), 0);
-  EXPECT_EQ(check("zipcksum:lib/pde.jar " + pair_of(base) + " " + BASE), 0);
-  EXPECT_EQ(detection_log_text(),
-            "    java: \"lib/pde.jar\"  cannot be read: \"lib/pde.jar\" is larger than 64 MiB, far "
-            "larger than any Arduino jar.  The installer does not read it.\n");
 }
+#endif
 
 TEST_F(CriteriaTest, UnreadableVersionFileIsMissing) {
   SKIP_WITHOUT_UNPRIVILEGED_RUNS();

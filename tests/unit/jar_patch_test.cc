@@ -2,9 +2,9 @@
 
 #include <dirent.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,7 +93,7 @@ TEST_F(JarPatchTest, FileThatIsNotAZipFailsAndKeepsItsBytes) {
 TEST_F(JarPatchTest, JarFarLargerThanAnyArduinoJarIsRefusedUnread) {
   // Sparse: the bytes a run would read are never written here.
   write_file("lib/pde.jar", "");
-  ASSERT_EQ(truncate(path("lib/pde.jar").c_str(), (off_t)MAX_JAR_BYTES + 1), 0);
+  std::filesystem::resize_file(path("lib/pde.jar"), (uintmax_t)MAX_JAR_BYTES + 1);
   EXPECT_EQ(patch_jar(held(dir()), BASE, 0, "lib/pde.jar"), -1);
   EXPECT_STREQ(get_last_error(), "\"lib/pde.jar\" is larger than 64 MiB, far larger than any "
                                  "Arduino jar.  The installer does not read it.");

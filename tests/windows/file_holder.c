@@ -1,13 +1,16 @@
 /* file_holder.c -- holds a file open the way a running Java holds the jars
  * on its class path: read access, sharing read and write but not delete, so
  * that no other process may delete, rename or replace the file meanwhile.
+ * With --share=read it shares reading only, with --share=none nothing, as
+ * any program that may read the file or folder can (a folder is held as a
+ * file is).
  * Once it holds the file it creates READY_FILE, for a script to wait on,
  * then keeps the file SECONDS seconds (0: until it is killed) and ends with 0.
  * With PROGRAM (an executable's name, such as pellixkit-install.exe), the
  * SECONDS count from when a process of that name is first seen, looked for
  * every 10 ms for up to 2 minutes: the hold then ends at the same point of
  * that program's run however long Wine took to start it.
- * Usage: file_holder.exe PATH SECONDS READY_FILE [PROGRAM]
+ * Usage: file_holder.exe [--share=read|none] PATH SECONDS READY_FILE [PROGRAM]
  * Exit status: 0 after holding the file, 1 if it could not be opened, the
  * ready file not made or PROGRAM never seen, 2 on bad usage. */
 #include <stdio.h>
@@ -36,9 +39,21 @@ int wmain(int argc, wchar_t **argv) {
   HANDLE held, ready;
   wchar_t *end;
   unsigned long seconds;
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+  if (argc > 1 && wcsncmp(argv[1], L"--share=", 8) == 0) {
+    if (wcscmp(argv[1] + 8, L"read") == 0)
+      sharing = FILE_SHARE_READ;
+    else if (wcscmp(argv[1] + 8, L"none") == 0)
+      sharing = 0;
+    else
+      argc = 0; /* bad usage */
+    argc--;
+    argv++;
+  }
   if (argc != 4 && argc != 5) {
-    fprintf(stderr, "usage: file_holder.exe PATH SECONDS READY_FILE [PROGRAM]\n");
+    fprintf(stderr,
+            "usage: file_holder.exe [--share=read|none] PATH SECONDS READY_FILE [PROGRAM]\n");
     return 2;
   }
   seconds = wcstoul(argv[2], &end, 10);
@@ -46,8 +61,9 @@ int wmain(int argc, wchar_t **argv) {
     fprintf(stderr, "file_holder: SECONDS must be a number of seconds up to 86400\n");
     return 2;
   }
-  held = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  /* Backup semantics let a folder be opened too. */
+  held = CreateFileW(argv[1], GENERIC_READ, sharing, NULL, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, NULL);
   if (held == INVALID_HANDLE_VALUE) {
     fprintf(stderr, "file_holder: cannot open \"%ls\" (error %lu)\n", argv[1], GetLastError());
     return 1;
