@@ -1,7 +1,8 @@
 # checks.sh -- counting failed checks in the script tests (sourced, not run)
 #
 # fail MESSAGE records a failed check and goes on; finish WHAT ends the
-# script: non-zero when any check failed.
+# script: non-zero when any check failed. The scripts keep their files in
+# $WORK.
 
 failures=0
 
@@ -47,4 +48,14 @@ wait_locked() {
     sleep 0.01
   done
   return 1
+}
+
+# run_status WANT WHAT COMMAND...: runs it (standard output in $WORK/out,
+# standard error in $WORK/err) and checks its exit status
+run_status() {
+  local want=$1 what=$2 got
+  shift 2
+  "$@" >"$WORK/out" 2>"$WORK/err"
+  got=$?
+  [ "$got" = "$want" ] || fail "$what: exit status $got, want $want; stderr: $(head -c 600 "$WORK/err")"
 }

@@ -32,16 +32,6 @@ sample() {
     fail "make_sample_arduino $1 failed"
 }
 
-# run_status WANT WHAT COMMAND...: runs it (standard output in $WORK/out,
-# standard error in $WORK/err) and checks its exit status
-run_status() {
-  local want=$1 what=$2 got
-  shift 2
-  "$@" >"$WORK/out" 2>"$WORK/err"
-  got=$?
-  [ "$got" = "$want" ] || fail "$what: exit status $got, want $want; stderr: $(head -c 600 "$WORK/err")"
-}
-
 # same_install A B WHAT: the two folders hold the same files with the same
 # bytes, and their jars the same members with the same bytes
 same_install() {

@@ -17,16 +17,6 @@ cli() { timeout 60 env -u DISPLAY "$CLI" "$@"; }
 # as_owner COMMAND...: runs it as the folder's owner, the unprivileged user
 as_owner() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 
-# run_status WANT WHAT COMMAND...: runs it (standard output in $WORK/out,
-# standard error in $WORK/err) and checks its exit status
-run_status() {
-  local want=$1 what=$2 got
-  shift 2
-  "$@" >"$WORK/out" 2>"$WORK/err"
-  got=$?
-  [ "$got" = "$want" ] || fail "$what: exit status $got, want $want; stderr: $(head -c 600 "$WORK/err")"
-}
-
 # owned_sample DIR: a fresh sample Arduino 1.6.7 that the unprivileged user owns
 owned_sample() {
   rm -rf "$1"
