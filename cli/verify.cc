@@ -86,13 +86,14 @@ static const char *unreadable(below_file kind) {
 }
 
 // Opens `rel` below the held folder for reading, never through a link nor
-// waiting for a FIFO.
+// waiting for a FIFO; a jar (`jar`) only up to MAX_JAR_BYTES.
 // @returns the descriptor, or -1 with what stands there in *problem
-static int open_place(const held_folder *root, const std::string &rel, const char **problem) {
+static int open_place(const held_folder *root, const std::string &rel, int jar,
+                      const char **problem) {
   int fd = -1;
   uint64_t size;
   below_file kind = open_below_for_reading(root, rel.c_str(), &fd, &size);
-  if (kind == BELOW_FILE_OK && size > MAX_JAR_BYTES) {
+  if (kind == BELOW_FILE_OK && jar && size > MAX_JAR_BYTES) {
     close(fd);
     kind = BELOW_FILE_TOO_BIG;
   }
@@ -103,7 +104,7 @@ static int open_place(const held_folder *root, const std::string &rel, const cha
 // @returns the problem with the file `item` below the held folder, or null
 static const char *check_file(const held_folder *root, const Expected &item) {
   const char *problem;
-  int fd = open_place(root, item.path, &problem);
+  int fd = open_place(root, item.path, 0, &problem);
   if (fd < 0)
     return problem;
   int same = file_holds(fd, item.data, item.size);
@@ -124,7 +125,7 @@ static zip_t *jar_at(const held_folder *root, const std::string &path) {
     zip_discard(open_jar);
   open_jar = NULL;
   open_jar_path = path;
-  int fd = open_place(root, path, &open_jar_problem);
+  int fd = open_place(root, path, 1, &open_jar_problem);
   if (fd < 0)
     return NULL;
   open_jar = zip_fdopen(fd, ZIP_RDONLY, NULL);
@@ -179,7 +180,7 @@ static const char *check_place(const held_folder *root, const Expected &item) {
   case INSTALL_DELETE_FILE: {
     // Whatever stands at the name is there to be deleted.
     const char *problem;
-    int fd = open_place(root, item.path, &problem);
+    int fd = open_place(root, item.path, 0, &problem);
     if (fd >= 0)
       close(fd);
     return fd < 0 && strcmp(problem, "missing") == 0 ? NULL : "obsolete";
