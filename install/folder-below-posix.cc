@@ -43,15 +43,6 @@ static int identity_of(int fd, folder_identity *id) {
   return 0;
 }
 
-int identify_folder(const char *path, folder_identity *id) {
-  int fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return -1;
-  int known = identity_of(fd, id);
-  close(fd);
-  return known;
-}
-
 int held_folder_identity(const held_folder *folder, folder_identity *id) {
   return folder->handle < 0 ? -1 : identity_of((int)folder->handle, id);
 }

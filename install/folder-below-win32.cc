@@ -228,15 +228,6 @@ static int identity_of(HANDLE handle, folder_identity *id) {
   return 0;
 }
 
-int identify_folder(const char *path, folder_identity *id) {
-  HANDLE folder = open_folder_handle(path);
-  if (folder == INVALID_HANDLE_VALUE)
-    return -1;
-  int known = identity_of(folder, id);
-  CloseHandle(folder);
-  return known;
-}
-
 int held_folder_identity(const held_folder *folder, folder_identity *id) {
   return folder->handle == -1 ? -1 : identity_of((HANDLE)folder->handle, id);
 }

@@ -58,11 +58,6 @@ struct held_folder {
   char name[PATH_BUFFER_SIZE]; // its path as it was chosen, ending with "/"
 };
 
-// Finds the identity of the folder `path` (ending with "/"), following a
-// link.
-// @returns 0 with it in *id, -1 if the folder cannot be opened
-int identify_folder(const char *path, folder_identity *id);
-
 // Opens the Arduino folder `path` (ending with "/") into *folder, following
 // a link once, here: from then on it is reached only through *folder, never
 // by its path again, until release_arduino_folder. When `checked` is

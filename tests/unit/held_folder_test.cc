@@ -219,7 +219,8 @@ TEST_F(HeldFolderTest, AttackDuringARunNeverReachesOutside) {
     make_folders();
     if (c.checked) {
       snprintf(state.checked_dir, sizeof state.checked_dir, "%s", (arduino + "/").c_str());
-      ASSERT_EQ(identify_folder(state.checked_dir, &state.checked_identity), 0);
+      ASSERT_EQ(held_folder_identity(held(state.checked_dir), &state.checked_identity), 0);
+      release_held();
     }
     const std::map<std::string, std::string> outside_before = tree_files(outside + "/");
     attack_after = c.after;

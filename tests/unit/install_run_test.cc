@@ -211,7 +211,8 @@ TEST_F(InstallRunTest, FolderReplacedSinceItsCheckIsRefusedAndNothingIsWritten) 
   make_dirs(checked + "lib");
   snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", checked.c_str());
   snprintf(state.checked_dir, sizeof state.checked_dir, "%s", checked.c_str());
-  ASSERT_EQ(identify_folder(checked.c_str(), &state.checked_identity), 0);
+  ASSERT_EQ(held_folder_identity(held(checked), &state.checked_identity), 0);
+  release_held();
   ASSERT_EQ(rename(path("arduino").c_str(), path("moved").c_str()), 0);
   make_dirs(checked + "lib");
   on_install(NULL, NULL);
