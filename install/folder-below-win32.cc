@@ -494,7 +494,9 @@ int held_folder_space(const held_folder *root, volume_room *room) {
 }
 
 below_file open_file_for_reading(below_slot slot, const char *name, int *fd, uint64_t *size) {
-  HANDLE handle = open_file_waiting(slot, name, GENERIC_READ, READ_SHARING, FILE_OPEN, NULL);
+  // Not waited for: the folder page checks at every click, and a file held
+  // without read sharing for a while must not stall it once per line.
+  HANDLE handle = open_file(slot, name, GENERIC_READ, READ_SHARING, FILE_OPEN, NULL);
   if (handle == INVALID_HANDLE_VALUE)
     return failed_open_kind(GetLastError());
   below_file kind = handle_kind(handle, 0);
