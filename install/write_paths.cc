@@ -164,8 +164,13 @@ static int look_at_file(const held_folder *root, const std::string &rel, const c
 // The names a listing looks for, and those of them it found.
 struct wanted_names {
   std::set<std::string> wanted;  // the folded names of the files the run writes or deletes here
-  std::set<std::string> present; // those the folder holds
+  std::set<std::string> present; // those the folder holds, and leftovers of theirs
+  size_t leftovers;              // the leftovers among them
 };
+
+// The leftovers kept from one listing: a run killed while it replaced a
+// file leaves one, so more are someone else's doing and wait for the next run.
+enum { MAX_LISTED_LEFTOVERS = 16 };
 
 // Notes `folded`, a name list_entered_folder found, when it is wanted or
 // is a new file a killed run left in place of a wanted one: a folder of
@@ -175,9 +180,13 @@ static void note_name(const char *folded, void *names) {
   size_t length = strlen(folded);
   std::string replaced =
       length > TEMPORARY_SUFFIX_LENGTH ? std::string(folded, length - TEMPORARY_SUFFIX_LENGTH) : "";
-  if (found->wanted.count(folded) ||
-      (found->wanted.count(replaced) && is_temporary_name(folded, replaced.c_str())))
+  if (found->wanted.count(folded)) {
     found->present.insert(folded);
+  } else if (found->leftovers < MAX_LISTED_LEFTOVERS && found->wanted.count(replaced) &&
+             is_temporary_name(folded, replaced.c_str())) {
+    found->present.insert(folded);
+    found->leftovers++;
+  }
 }
 
 // Removes the new files, of the names in `present` (as list_entered_folder
@@ -218,7 +227,7 @@ static int walk_folder(const held_folder *root, const std::string &folder,
     return 0;
   }
   // One listing of the folder spares a look at each file still to be made.
-  wanted_names names;
+  wanted_names names = {{}, {}, 0};
   char folded[PATH_BUFFER_SIZE];
   for (const auto &file : files)
     if (fold_name(file.first.c_str(), folded) == 0)
