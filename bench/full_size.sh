@@ -20,7 +20,7 @@ full_size_tree() {
 # linux_build TARGET...: builds the Linux targets around the tree in $work/build
 linux_build() {
   cmake -S "$top" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
+    -DPELLIXKIT_TEST_VARIABLES=ON -DPELLIXKIT_PAYLOAD_DIR="$work/tree" >/dev/null
   cmake --build "$work/build" -j2 --target "$@" >/dev/null
 }
 
