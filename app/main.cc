@@ -1,4 +1,5 @@
-// main.cc -- start-up: the payload, the log, the window and its six pages, then the event loop
+// main.cc -- start-up: the payload, the log, the window and its six pages, then the event loop;
+// or, with installer switches, the install without pages
 
 #include <stdint.h>
 
@@ -10,9 +11,13 @@
 #include "app/navigation.h"
 #include "app/platform_start.h"
 #include "app/startup.h"
+#include "app/unattended_install.h"
 #include "core/installer_state.h"
 
 int main(int argc, char **argv) {
+  // An administrator's switches install without the pages, and need no display for /VERYSILENT.
+  if (wants_unattended_install(argc, argv))
+    return run_unattended_install(argc, argv);
   if (platform_start(argv[0]) != 0)
     return 1;
 

@@ -31,3 +31,7 @@ int platform_start(const char *program) {
 #endif
   return 0;
 }
+
+int standard_output_open(void) {
+  return 1;
+}

@@ -9,4 +9,9 @@
 // @returns 0 if the window can be shown, -1 if not
 int platform_start(const char *program);
 
+// @returns 1 if standard output reaches someone (a terminal, a pipe, a
+// file), 0 where it is lost: a Windows program started without a console
+// or redirection
+int standard_output_open(void);
+
 #endif

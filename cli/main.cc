@@ -1,5 +1,5 @@
 // main.cc -- pellixkit-install: the wizard's checks and install from the command line, without a
-// window
+// window; the wizard's unattended installs run it too
 //
 // In the wizard's order: the folder's verification and the downgrade guard,
 // the library choice, the install run (the version marker last), then the
@@ -25,6 +25,7 @@
 #include "cli/install_log.h"
 #include "cli/library_list.h"
 #include "cli/progress.h"
+#include "cli/unattended.h"
 #include "cli/verify.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
@@ -35,7 +36,8 @@
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
-static const char PROGRAM[] = "pellixkit-install";
+// The name messages start with: the program that runs the install.
+static const char *PROGRAM = "pellixkit-install";
 // Progress is shown about this often; the engine batches work within a slice.
 static const double SLICE_SECONDS = 0.05;
 
@@ -173,13 +175,16 @@ static int run_verify(void) {
   return EXIT_NOT_INTACT;
 }
 
-int main(int argc, char **argv) {
+int unattended_main(const char *program, int argc, char **argv) {
+  PROGRAM = program;
 #ifdef SIGXFSZ
   // A write cut short by a file size limit must fail like any other write.
   signal(SIGXFSZ, SIG_IGN);
 #endif
   console_start();
-  state.again_advice = "run pellixkit-install again";
+  static char again[100];
+  snprintf(again, sizeof again, "run %s again", program);
+  state.again_advice = again;
   payload_fixup();
   create_detection_log();
   build_cli_library_list();
@@ -189,7 +194,7 @@ int main(int argc, char **argv) {
     return usage_error();
   switch (options.action) {
   case ACTION_HELP:
-    print_usage(stdout);
+    print_usage(stdout, PROGRAM);
     return 0;
   case ACTION_VERSION:
     printf("%s (Pellixkit %s Installer) %s\n", PROGRAM, PELLIXKIT_VERSION, PELLIXKIT_VERSION);

@@ -11,10 +11,15 @@ enum {
   STEP_PERCENT = 10,
 };
 
-static int total_entries; // entries of the run
-static int on_terminal;   // standard error is a terminal: one updating line
-static int shown_width;   // characters of the updating line now on screen
-static int percent_shown; // the last multiple of STEP_PERCENT written as a line
+static int total_entries;         // entries of the run
+static int on_terminal;           // standard error is a terminal: one updating line
+static int shown_width;           // characters of the updating line now on screen
+static int percent_shown;         // the last multiple of STEP_PERCENT written as a line
+static ProgressListener listener; // told of each report too, or null
+
+void progress_listen(ProgressListener to) {
+  listener = to;
+}
 
 void progress_start(int total) {
   total_entries = total;
@@ -44,6 +49,8 @@ static void show_line(int handled, const char *name) {
 }
 
 void progress_show(int handled, const char *name) {
+  if (listener)
+    listener(handled, total_entries, name);
   if (on_terminal) {
     show_line(handled, name);
     return;
@@ -57,6 +64,8 @@ void progress_show(int handled, const char *name) {
 }
 
 void progress_end(void) {
+  if (listener)
+    listener(-1, total_entries, "");
   if (on_terminal && shown_width > 0)
     fputc('\n', stderr);
   shown_width = 0;

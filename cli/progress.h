@@ -6,6 +6,13 @@
 #ifndef PELLIXKIT_CLI_PROGRESS_H
 #define PELLIXKIT_CLI_PROGRESS_H
 
+// Told of each report as well: the wizard's progress window.
+// @param handled entries done; -1 when the run ends
+typedef void (*ProgressListener)(int handled, int total, const char *name);
+
+// Sends every later report to `listener` too (null: none).
+void progress_listen(ProgressListener listener);
+
 // Starts reporting a run over `total` entries.
 void progress_start(int total);
 
