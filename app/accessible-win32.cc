@@ -43,6 +43,7 @@ struct ToldElement {
   int state;                // its AccessibleState bits, the focus left out
   unsigned name;            // hash of its name
   unsigned value;           // hash of its value (a whole percentage for the progress)
+  unsigned description;     // hash of its description
   float raw;                // the progress bar's own value, to see it move
   unsigned long long ticks; // ticks of a list's first TICKS_TOLD lines
   int current;              // a list's current line
@@ -218,13 +219,10 @@ public:
     if (!child_id(child, &id))
       return E_INVALIDARG;
     if (id == CHILDID_SELF)
-      return list_ ? S_FALSE : give_text(accessible_title(owner_->window), name);
+      return give_text(list_ ? accessible_name(list_) : accessible_title(owner_->window), name);
     if (list_)
       return give_text(accessible_item_name(list_, id), name);
-    Fl_Widget *widget = element(id);
-    if (accessible_role(widget) == ACCESSIBLE_LIST)
-      return S_FALSE;
-    return give_text(accessible_name(widget), name);
+    return give_text(accessible_name(element(id)), name);
   }
 
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR *value) override {
@@ -240,7 +238,11 @@ public:
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *description) override {
     *description = NULL;
     long id;
-    return child_id(child, &id) ? S_FALSE : E_INVALIDARG;
+    if (!child_id(child, &id))
+      return E_INVALIDARG;
+    if (id == CHILDID_SELF)
+      return list_ ? give_text(accessible_description(list_), description) : S_FALSE;
+    return list_ ? S_FALSE : give_text(accessible_description(element(id)), description);
   }
 
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *role) override {
@@ -587,8 +589,9 @@ static unsigned text_hash(char *text) {
 
 // The element `widget` as readers are told of it now.
 static ToldElement look_at(Fl_Widget *widget) {
-  ToldElement now = {widget, accessible_state(widget) & ~ACCESSIBLE_FOCUSED, 0, 0, 0, 0, 0};
+  ToldElement now = {widget, accessible_state(widget) & ~ACCESSIBLE_FOCUSED, 0, 0, 0, 0, 0, 0};
   now.name = text_hash(accessible_name(widget));
+  now.description = text_hash(accessible_description(widget));
   now.value = text_hash(accessible_value(widget));
   if (Fl_Progress *bar = dynamic_cast<Fl_Progress *>(widget))
     now.raw = bar->value();
@@ -644,6 +647,8 @@ static void tell_element(AccessibleWindow *owner, LONG id, ToldElement *now, con
     else
       notify(owner, EVENT_OBJECT_NAMECHANGE, OBJID_CLIENT, id);
   }
+  if (now->description != was->description)
+    notify(owner, EVENT_OBJECT_DESCRIPTIONCHANGE, OBJID_CLIENT, id);
   for (int line = 1; line <= TICKS_TOLD; line++)
     if ((now->ticks ^ was->ticks) & (1ull << (line - 1)))
       notify(owner, EVENT_OBJECT_STATECHANGE, id, line);

@@ -22,6 +22,39 @@
 #include "core/installer_state.h"
 #include "libraries/library_list.h"
 
+// Widgets without a label of their own that are told a name, or a
+// description: the text the page shows for them.
+struct AccessibleText {
+  Fl_Widget *(*widget)(void);    // the widget, from the state
+  const char *name;              // its name, or null for its label's
+  Fl_Box *(*described_by)(void); // the box whose label describes it, or null
+};
+
+static Fl_Box *folder_reason(void) {
+  return state.folder_reason_box;
+}
+
+static const AccessibleText accessible_texts[] = {
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.path_choice; }, "Arduino folder", NULL},
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.folder_browser; }, "Folders in it",
+     folder_reason},
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.folder_next_button; }, NULL, folder_reason},
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.library_browser; }, "Optional libraries",
+     NULL},
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.copy_progress; }, "Install progress", NULL},
+    {[]() -> Fl_Widget * { return (Fl_Widget *)state.finished_picture_box; },
+     "Pellixkit 1.27 is installed. Start Arduino, then choose your Pellix board in Tools > Board.",
+     NULL},
+};
+
+// @returns the told text of `widget`, or null
+static const AccessibleText *told_text(Fl_Widget *widget) {
+  for (const AccessibleText &text : accessible_texts)
+    if (widget && text.widget() == widget)
+      return &text;
+  return NULL;
+}
+
 // The group whose children are told: the main window's shown page, or the
 // window itself.
 static Fl_Group *shown_group(Fl_Window *window) {
@@ -42,8 +75,12 @@ int accessible_elements(Fl_Window *window, Fl_Widget **elements, int max) {
 }
 
 int accessible_role(Fl_Widget *widget) {
-  if (dynamic_cast<Fl_Box *>(widget))
-    return widget->label() ? ACCESSIBLE_STATIC_TEXT : ACCESSIBLE_NONE;
+  if (dynamic_cast<Fl_Box *>(widget)) {
+    if (widget->label())
+      return ACCESSIBLE_STATIC_TEXT;
+    const AccessibleText *text = told_text(widget);
+    return text && text->name ? ACCESSIBLE_GRAPHIC : ACCESSIBLE_NONE;
+  }
   if (dynamic_cast<Fl_Round_Button *>(widget))
     return ACCESSIBLE_RADIO_BUTTON;
   if (dynamic_cast<Fl_Button *>(widget))
@@ -74,18 +111,28 @@ static char *as_drawn(const char *text, char marker) {
 }
 
 char *accessible_name(Fl_Widget *widget) {
+  const AccessibleText *text = told_text(widget);
+  if (text && text->name)
+    return strdup(text->name);
   const char *label = widget->label();
   return label ? as_drawn(label, '&') : NULL;
+}
+
+char *accessible_description(Fl_Widget *widget) {
+  const AccessibleText *text = told_text(widget);
+  Fl_Box *box = text && text->described_by ? text->described_by() : NULL;
+  return box && box->label() ? strdup(box->label()) : NULL;
 }
 
 int accessible_state(Fl_Widget *widget) {
   int role = accessible_role(widget);
   int bits = 0;
-  if (role == ACCESSIBLE_STATIC_TEXT || role == ACCESSIBLE_TEXT)
+  if (role == ACCESSIBLE_STATIC_TEXT || role == ACCESSIBLE_TEXT || role == ACCESSIBLE_GRAPHIC)
     bits |= ACCESSIBLE_READONLY;
   if (!widget->active_r())
     bits |= ACCESSIBLE_UNAVAILABLE;
-  else if (role != ACCESSIBLE_STATIC_TEXT && role != ACCESSIBLE_PROGRESS_BAR)
+  else if (role != ACCESSIBLE_STATIC_TEXT && role != ACCESSIBLE_PROGRESS_BAR &&
+           role != ACCESSIBLE_GRAPHIC)
     bits |= ACCESSIBLE_FOCUSABLE;
   if (Fl::focus() == widget)
     bits |= ACCESSIBLE_FOCUSED;

@@ -19,6 +19,7 @@ enum AccessibleRole {
   ACCESSIBLE_CLIENT = 0x0a,       // the window's client area
   ACCESSIBLE_LIST = 0x21,         // a list of lines
   ACCESSIBLE_LIST_ITEM = 0x22,    // a line of the folder list
+  ACCESSIBLE_GRAPHIC = 0x28,      // a picture that carries text: the finished page's
   ACCESSIBLE_STATIC_TEXT = 0x29,  // a text of a page
   ACCESSIBLE_TEXT = 0x2a,         // a read-only text with its content as value
   ACCESSIBLE_PUSH_BUTTON = 0x2b,  // a button
@@ -51,8 +52,15 @@ int accessible_elements(Fl_Window *window, Fl_Widget **elements, int max);
 int accessible_role(Fl_Widget *widget);
 
 // The name of `widget`: its label as drawn ("&" shortcut markers left
-// out), or null when it has none. @returns a heap string (free()) or null
+// out); for the path menu, the folder list and the finished page's
+// picture, which have no label, a name of their own; null for the others.
+// @returns a heap string (free()) or null
 char *accessible_name(Fl_Widget *widget);
+
+// The description of `widget`: for the folder page's Next and folder list,
+// the page's reason line (why Next is usable or not); null for the others.
+// @returns a heap string (free()) or null
+char *accessible_description(Fl_Widget *widget);
 
 // @returns the AccessibleState bits of `widget`
 int accessible_state(Fl_Widget *widget);

@@ -22,6 +22,8 @@ static void build_help_window(void) {
   Fl_Text_Display *log_view = new Fl_Text_Display(32, 75, 336, 223);
   log_view->color(FL_WHITE);
   log_view->buffer(state.detection_log);
+  // A long line (a folder's path, a refusal) is read in whole, not cut at the edge.
+  log_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   make_box(4, 312, 392, 2, FL_THIN_DOWN_BOX);
   Fl_Button *ok = new Fl_Button(155, 323, 90, 26, "Ok");
   ok->callback(hide_help);

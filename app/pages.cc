@@ -35,6 +35,8 @@
 #include "payload/payload.h"
 
 enum { BACK_X = 140, NEXT_X = 240, CANCEL_X = 390, BUTTON_Y = 323 };
+// The size of the one-line notes added to the fixed pages, in the room they leave.
+enum { REASON_SIZE = 11 };
 
 static Fl_Group *begin_page(void) {
   return new Fl_Group(0, 0, 500, 360);
@@ -173,13 +175,18 @@ static void build_folder_page(void) {
   state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
   list_browse_dir();
   state.folder_browser->callback(on_folder_browser);
+  // Why Next is usable or not, in the gap between the list and the footer
+  // rule, read after the list.
+  state.folder_reason_box = make_box(32, 298, 436, 14, FL_NO_BOX);
+  state.folder_reason_box->labelsize(REASON_SIZE);
+  state.folder_reason_box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   footer_rule();
   bottom_button(BACK_X, "Back", on_back);
   bottom_button(CANCEL_X, "Cancel", on_cancel);
   state.folder_next_button = default_button(NEXT_X, "Next", on_next);
   Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
   help->callback(show_help);
-  test_selected_folder();
+  test_proposed_folder();
   end_page(state.folder_page);
 }
 
@@ -244,9 +251,13 @@ static void build_copy_page(void) {
 
 static void build_finished_page(void) {
   Fl_Group *page = begin_page();
-  picture_box(5, 65, 490, 242, FL_NO_BOX, "final.png");
+  state.finished_picture_box = picture_box(5, 65, 490, 242, FL_NO_BOX, "final.png");
   page_header("Finished", "All files were installed");
   footer_rule();
+  // The driver's outcome, left of the buttons, labelled when the page is entered.
+  state.finished_driver_box = make_box(8, BUTTON_Y - 2, 128, 30, FL_NO_BOX);
+  state.finished_driver_box->labelsize(REASON_SIZE);
+  state.finished_driver_box->align(MULTILINE_ALIGN);
   bottom_button(BACK_X, "Back", on_back)->deactivate();
   bottom_button(NEXT_X, "Next", NULL)->deactivate();
   default_button(CANCEL_X, "Done", on_cancel);

@@ -10,21 +10,76 @@
 #include <string.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Text_Buffer.H>
 #include <FL/filename.H>
 
 #include "arduino/detect_version.h"
 #include "core/installer_state.h"
+#include "install/folder_below.h"
+#include "install/version_marker.h"
 
 static const char ALL_DRIVES[] = "[All Drives]";
 
-void test_selected_folder(void) {
-  if (detect_arduino_version(state.arduino_dir))
+// What the latest test found, for the reason line.
+enum FolderFinding {
+  FOUND_RELEASE,   // a supported release, accepted
+  FOUND_NEWER,     // a newer Pellixkit, which is never downgraded
+  FOUND_NOTHING,   // the search at start-up found no Arduino folder
+  FOUND_NO_ARDUINO // a folder of no supported release
+};
+
+static const char *const reason_formats[] = {
+    "Arduino %s found: Next installs Pellixkit 1.27 here.",
+    "A newer Pellixkit is installed here, and it is not replaced.",
+    "No Arduino folder found in the usual places: choose yours above.",
+    "Not a supported Arduino folder: the ? button shows why.",
+};
+
+static char reason_text[160]; // the reason line's text
+
+// @returns 1 if `dir` holds a newer Pellixkit's marker; the detection log
+// keeps the account the folder's test gave
+static int holds_newer_pellixkit(const char *dir) {
+  int length = state.detection_log->length();
+  held_folder held;
+  int newer = hold_arduino_folder(dir, NULL, &held) == 0 && !check_version_marker(&held);
+  release_arduino_folder(&held);
+  state.detection_log->remove(length, state.detection_log->length());
+  return newer;
+}
+
+// Tests arduino_dir, sets Next and the reason line.
+static void test_folder(int proposed) {
+  int found = detect_arduino_version(state.arduino_dir);
+  if (found)
     state.folder_next_button->activate();
   else
     state.folder_next_button->deactivate();
+  FolderFinding finding = found                                      ? FOUND_RELEASE
+                          : holds_newer_pellixkit(state.arduino_dir) ? FOUND_NEWER
+                          : proposed                                 ? FOUND_NOTHING
+                                                                     : FOUND_NO_ARDUINO;
+  snprintf(reason_text, sizeof reason_text, reason_formats[finding], state.version_prefix);
+  if (state.folder_reason_box) {
+    state.folder_reason_box->label(reason_text);
+    state.folder_reason_box->redraw();
+  }
+}
+
+void test_selected_folder(void) {
+  test_folder(0);
+}
+
+void test_proposed_folder(void) {
+  test_folder(1);
+}
+
+const char *folder_reason(void) {
+  return reason_text;
 }
 
 void list_browse_dir(void) {

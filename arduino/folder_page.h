@@ -18,8 +18,17 @@ void on_path_menu(Fl_Widget *, void *);
 // the hidden ones.
 void list_browse_dir(void);
 
-// Tests arduino_dir; "Next" is active exactly when it passed.
+// Tests arduino_dir; "Next" is active exactly when it passed, and the
+// reason line (folder_reason_box, when there is one) says what it is.
 void test_selected_folder(void);
+
+// test_selected_folder for the folder the search proposed at start-up: a
+// failure then means that no Arduino folder was found where it looks.
+void test_proposed_folder(void);
+
+// @returns the text of the reason line for the latest test: the release
+// found, a newer Pellixkit, nothing found, or no supported Arduino folder
+const char *folder_reason(void);
 
 // Removes hidden entries ("$..." and "..." names) from the folder browser,
 // keeping "../" and ".arduino-..." folders.

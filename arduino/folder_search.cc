@@ -9,11 +9,15 @@
 #include "arduino/shell_folders.h"
 #include "core/installer_state.h"
 #include "install/file_writer.h"
+#include "install/folder_below.h"
 #include "install/name_match.h"
+#include "install/version_marker.h"
 
 // Candidates are built here; the result of propose_arduino_folder may be
 // this buffer, so callers copy it at once.
 static char proposal_buffer[PATH_BUFFER_SIZE];
+// The first candidate refused for the newer Pellixkit it holds, or "".
+static char refused_buffer[PATH_BUFFER_SIZE];
 
 void normalize_dir(char *buffer) {
   for (char *p = buffer; *p; p++) {
@@ -37,9 +41,17 @@ static int try_candidate(char *buffer, size_t base_len, const char *release) {
   size_t room = PATH_BUFFER_SIZE - base_len;
   int len = release ? snprintf(buffer + base_len, room, "arduino-%s/", release)
                     : snprintf(buffer + base_len, room, "arduino/");
-  if (len < 0 || (size_t)len >= room)
+  if (len < 0 || (size_t)len >= room || !dir_exists(buffer))
     return 0;
-  return dir_exists(buffer) && detect_arduino_version(buffer);
+  if (detect_arduino_version(buffer))
+    return 1;
+  if (refused_buffer[0])
+    return 0;
+  held_folder held;
+  if (hold_arduino_folder(buffer, NULL, &held) == 0 && !check_version_marker(&held))
+    snprintf(refused_buffer, sizeof refused_buffer, "%s", buffer);
+  release_arduino_folder(&held);
+  return 0;
 }
 
 char *find_arduino_in(char *buffer) {
@@ -90,10 +102,14 @@ static const SearchBase search_bases[] = {
 };
 
 const char *propose_arduino_folder(void) {
+  refused_buffer[0] = '\0';
   for (const SearchBase &base : search_bases) {
     if (base.path(base.csidl, proposal_buffer) && find_arduino_in(proposal_buffer))
       return proposal_buffer;
   }
+  // The only Arduino holds a newer Pellixkit: shown, its test says so.
+  if (refused_buffer[0])
+    return refused_buffer;
   // Nothing found: offer Documents as a place to start browsing.
   if (!shell_folder_path(CSIDL_PERSONAL, proposal_buffer))
     return system_drive_root;

@@ -4,7 +4,8 @@
 #define PELLIXKIT_ARDUINO_FOLDER_SEARCH_H
 
 // @returns a folder text that fits 260 bytes, never empty: a recognised
-// Arduino folder, else a place to start browsing
+// Arduino folder, else the first one refused for a newer Pellixkit, else a
+// place to start browsing
 const char *propose_arduino_folder(void);
 
 // Appends candidate subfolders ("arduino/", "arduino-<release>/") to the

@@ -96,7 +96,7 @@ static int verify_folder_choice(const char *dir) {
     fprintf(stderr, "%s: \"%s\" is not a supported Arduino folder (Arduino %s).\n", PROGRAM,
             state.arduino_dir, supported_versions_text());
   fprintf(stderr, "The checks:\n%s", checks);
-  if (!dir)
+  if (!dir && !newer)
     fprintf(stderr,
             "No Arduino folder was found where the wizard looks; name one with --dir=PATH.\n");
   free((void *)checks);

@@ -74,6 +74,7 @@ struct InstallerState {
   Fl_Choice *path_choice;               // folder page: the path menu
   Fl_File_Browser *folder_browser;      // folder page: subfolders of browse_dir
   Fl_Button *folder_next_button;        // folder page: "Next", active while arduino_dir passes
+  Fl_Box *folder_reason_box;            // folder page: what the chosen folder is, or why not
   Fl_Round_Button *library_all_button;  // libraries page: "All" toggle
   Fl_Round_Button *library_none_button; // libraries page: "None" toggle
   Fl_Check_Browser *library_browser;    // libraries page: one ticked line per library
@@ -91,6 +92,8 @@ struct InstallerState {
   Fl_Button *copy_back_button;          // copy page: "Back"
   Fl_Button *install_button;            // copy page: "Install"
   Fl_Button *copy_cancel_button;        // copy page: "Cancel"
+  Fl_Box *finished_picture_box;         // finished page: the picture with the next step
+  Fl_Box *finished_driver_box;          // finished page: whether the driver is installed
 
   // Install run.
   int install_index;                     // the entry the next install step handles

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/accessible_tree.h"
+#include "app/install_run.h"
 #include "app/startup.h"
 #include "core/installer_state.h"
 #include "tests/support/temp_dir.h"
@@ -45,10 +46,10 @@ static std::string describe(Fl_Widget *widget) {
   static const struct {
     int role;
     const char *word;
-  } roles[] = {{ACCESSIBLE_STATIC_TEXT, "text"},     {ACCESSIBLE_TEXT, "edit"},
-               {ACCESSIBLE_PUSH_BUTTON, "button"},   {ACCESSIBLE_RADIO_BUTTON, "radio"},
-               {ACCESSIBLE_COMBO_BOX, "combo"},      {ACCESSIBLE_LIST, "list"},
-               {ACCESSIBLE_PROGRESS_BAR, "progress"}};
+  } roles[] = {{ACCESSIBLE_STATIC_TEXT, "text"},      {ACCESSIBLE_TEXT, "edit"},
+               {ACCESSIBLE_PUSH_BUTTON, "button"},    {ACCESSIBLE_RADIO_BUTTON, "radio"},
+               {ACCESSIBLE_COMBO_BOX, "combo"},       {ACCESSIBLE_LIST, "list"},
+               {ACCESSIBLE_PROGRESS_BAR, "progress"}, {ACCESSIBLE_GRAPHIC, "picture"}};
   std::string line = "?";
   for (const auto &row : roles)
     if (row.role == accessible_role(widget))
@@ -121,8 +122,9 @@ TEST_F(AccessibleTreeTest, EveryPageIsToldItsTextsAndControlsInOrder) {
           "button \"Cancel\" U\n"},
       {2, "text \"Select Arduino Folder\" R\n"
           "text \"Choose Arduino location \" R\n"
-          "combo \"(none)\" F\n"
-          "list \"(none)\" F\n"
+          "combo \"Arduino folder\" F\n"
+          "list \"Folders in it\" F\n"
+          "text \"No Arduino folder found \" R\n"
           "button \"Back\" F\n"
           "button \"Next\" UD\n"
           "button \"?\" F\n"
@@ -131,7 +133,7 @@ TEST_F(AccessibleTreeTest, EveryPageIsToldItsTextsAndControlsInOrder) {
           "text \"Choose additional librar\" R\n"
           "radio \"All\" CF\n"
           "radio \"None\" F\n"
-          "list \"(none)\" F\n"
+          "list \"Optional libraries\" F\n"
           "text \"AccelStepper\" R\n"
           "text \"AccelStepper drives step\" R\n"
           "button \"Back\" F\n"
@@ -140,12 +142,13 @@ TEST_F(AccessibleTreeTest, EveryPageIsToldItsTextsAndControlsInOrder) {
       {4, "text \"Copy Files To Arduino Fo\" R\n"
           "text \"Click install to begin\" R\n"
           "text \"Click Install to begin\" R\n"
-          "progress \"(none)\" \n"
+          "progress \"Install progress\" \n"
           "text \"\" R\n"
           "button \"Back\" F\n"
           "button \"Install\" DF\n"
           "button \"Cancel\" F\n"},
-      {5, "text \"Finished\" R\n"
+      {5, "picture \"Pellixkit 1.27 is instal\" R\n"
+          "text \"Finished\" R\n"
           "text \"All files were installed\" R\n"
           "button \"Back\" U\n"
           "button \"Next\" U\n"
@@ -156,6 +159,25 @@ TEST_F(AccessibleTreeTest, EveryPageIsToldItsTextsAndControlsInOrder) {
   EXPECT_EQ(take(accessible_title(state.main_window)), "Finished");
   state.wizard->value(state.welcome_page);
   EXPECT_EQ(take(accessible_title(state.main_window)), "Pellixkit");
+}
+
+TEST_F(AccessibleTreeTest, FinishedPageSaysWhetherTheDriverIsInstalled) {
+  struct Case {
+    int installed;    // state.driver_installed when the run ends
+    const char *text; // the line the finished page reads
+  } cases[] = {{0, "The USB serial driver was skipped: not installed."},
+               {1, "The USB serial driver is installed."}};
+  for (const Case &c : cases) {
+    state.driver_installed = c.installed;
+    state.wizard->value(wizard_page(4));
+    install_finish(NULL);
+    EXPECT_EQ(state.wizard->value(), wizard_page(5));
+    EXPECT_NE(page(wizard_page(5)).find("text \"" + std::string(c.text).substr(0, 24) + "\" R\n"),
+              std::string::npos)
+        << page(wizard_page(5));
+    EXPECT_STREQ(state.finished_driver_box->label(), c.text);
+  }
+  state.driver_installed = 0;
 }
 
 TEST_F(AccessibleTreeTest, ValuesAreThePercentTheFolderAndTheWholeText) {

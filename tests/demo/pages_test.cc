@@ -93,11 +93,12 @@ static const WidgetRow ROWS[] = {
   {2, 2, AT, 16, 32, ANY, ANY, "Choose Arduino location to install Pellixkit", ACTIVE, false},
   {2, 5, AT, 32, 75, 436, 30, NULL, ACTIVE, false},
   {2, 6, AT, 32, 112, 436, 186, NULL, ACTIVE, false},
-  {2, 7, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {2, 8, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {2, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {2, 10, AT, 340, 323, 26, 26, "?", ACTIVE, false},
-  {2, 11, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {2, 7, AT, 32, 298, 436, 14, "No Arduino folder found in the usual places: choose yours above.", ACTIVE, false},
+  {2, 8, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
+  {2, 9, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
+  {2, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {2, 11, AT, 340, 323, 26, 26, "?", ACTIVE, false},
+  {2, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
   // libraries
   {3, 1, AT, 10, 6, ANY, ANY, "Libraries to Install", ACTIVE, false},
   {3, 2, AT, 16, 32, ANY, ANY, "Choose additional libraries install", ACTIVE, false},
@@ -125,9 +126,10 @@ static const WidgetRow ROWS[] = {
   {5, 2, AT, 10, 6, ANY, ANY, "Finished", ACTIVE, false},
   {5, 3, AT, 16, 32, ANY, ANY, "All files were installed", ACTIVE, false},
   {5, 4, AT, 400, 0, 100, 60, NULL, ACTIVE, true},
-  {5, 7, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
-  {5, 8, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {5, 9, AT, 390, 323, 90, 26, "Done", ACTIVE, false},
+  {5, 7, AT, 8, 321, 128, 30, "", ACTIVE, false},
+  {5, 8, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
+  {5, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
+  {5, 10, AT, 390, 323, 90, 26, "Done", ACTIVE, false},
 };
 // clang-format on
 
@@ -205,7 +207,8 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
 TEST_F(PagesTest, StoredWidgetsAreThoseOfTheirPages) {
   EXPECT_EQ(state.driver_status_box, widget(1, 5));
   EXPECT_EQ(state.driver_next_button, widget(1, 10));
-  EXPECT_EQ(state.folder_next_button, widget(2, 9));
+  EXPECT_EQ(state.folder_next_button, widget(2, 10));
+  EXPECT_EQ(state.folder_reason_box, widget(2, 7));
   EXPECT_EQ(state.library_browser, widget(3, 7));
   EXPECT_EQ(state.copy_status_box, widget(4, 6));
   EXPECT_EQ(state.copy_failure_view, widget(4, 9));

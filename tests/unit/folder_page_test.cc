@@ -9,16 +9,19 @@
 #include <string.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Device.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <string>
 #include <vector>
 
+#include "app/accessible_tree.h"
 #include "arduino/folder_page.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
@@ -94,12 +97,15 @@ protected:
     state.folder_browser->type(FL_HOLD_BROWSER);
     state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
     state.folder_next_button = new Fl_Button(240, 323, 90, 26, "Next");
+    state.folder_reason_box = new Fl_Box(32, 298, 436, 14);
+    state.folder_reason_box->labelsize(11);
     window_->end();
     browse(dir());
   }
 
   void TearDown() override {
     delete window_;
+    state.folder_reason_box = NULL;
     delete state.detection_log;
     TempDirTest::TearDown();
   }
@@ -201,6 +207,43 @@ TEST_F(FolderPageTest, SingleClickSelectsAndTestsWithoutLeavingTheList) {
   click("../", false);
   EXPECT_EQ(state.arduino_dir, parent());
   EXPECT_EQ(state.browse_dir, dir());
+}
+
+// The line below the list says what the chosen folder is, in the room it
+// has, and is what a screen reader hears for Next and the list; the
+// detection log keeps the test's account alone.
+TEST_F(FolderPageTest, ReasonLineSaysWhatTheChosenFolderIs) {
+  make_dirs(path("newer/lib/"));
+  write_file("newer/lib/version.txt", "1.6.7\n");
+  write_file("newer/lib/pellixkit.txt", "1.28\n");
+  browse(dir());
+  test_proposed_folder();
+  EXPECT_STREQ(folder_reason(), "No Arduino folder found in the usual places: choose yours above.");
+  struct Case {
+    const char *line;   // the line clicked
+    const char *reason; // what the reason line says
+  } cases[] = {
+      {"arduino-ok/", "Arduino 1.6.7 found: Next installs Pellixkit 1.27 here."},
+      {"newer/", "A newer Pellixkit is installed here, and it is not replaced."},
+      {"other/", "Not a supported Arduino folder: the ? button shows why."},
+  };
+  fl_font(FL_HELVETICA, state.folder_reason_box->labelsize());
+  for (const Case &c : cases) {
+    click(c.line, false);
+    EXPECT_STREQ(state.folder_reason_box->label(), c.reason) << c.line;
+    EXPECT_LE(fl_width(c.reason), state.folder_reason_box->w()) << c.line;
+    for (Fl_Widget *described :
+         {(Fl_Widget *)state.folder_next_button, (Fl_Widget *)state.folder_browser}) {
+      char *description = accessible_description(described);
+      EXPECT_STREQ(description, c.reason) << c.line;
+      free(description);
+    }
+  }
+  click("newer/", false);
+  std::string log = detection_log_text();
+  EXPECT_EQ(log.find("Pellixkit 1.28 is installed"), log.rfind("Pellixkit 1.28 is installed"))
+      << log;
+  EXPECT_NE(log.find("Pellixkit 1.28 is installed"), std::string::npos) << log;
 }
 
 TEST_F(FolderPageTest, DoubleClickEntersTheFolderWhichStaysSelected) {

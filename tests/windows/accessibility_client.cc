@@ -10,10 +10,17 @@
 // and checks the page's title, its buttons with their states, the path
 // menu's folder, the help window ("?", read, closed by "Ok"), the
 // libraries' ticks, the progress moving and "Finished"; at the end, the
-// events it received, in any order.
+// events it received, in any order. Every control of every page must have
+// a name; the folder page's Next and folder list must have its reason line
+// as description; the finished page's picture its text as name.
+// With --reason it walks to the folder page only, selects the folder list's
+// line LINE ("-": none), checks the reason read there and ends the wizard
+// with Cancel.
 // Usage: accessibility_client.exe FOLDER LIBRARY
+//        accessibility_client.exe --reason LINE REASON
 //   FOLDER: the folder the path menu must show, as the wizard shows it
 //   LIBRARY: the library to tick off
+//   REASON: the folder page's reason line for the folder it proposed
 // Exit status: 0 when every check passed, 1 if not (each failure printed).
 
 #include <windows.h>
@@ -28,6 +35,11 @@
 
 static const wchar_t TITLE[] = L"Pellixkit 1.27 Installer";
 static const DWORD WAIT_MS = 60000; // bound of every wait for the wizard
+// What the finished page's picture says, and the folder page's reason for
+// the sample Arduino 1.6.7.
+static const char FINISHED_PICTURE[] =
+    "Pellixkit 1.27 is installed. Start Arduino, then choose your Pellix board in Tools > Board.";
+static const char SAMPLE_REASON[] = "Arduino 1.6.7 found: Next installs Pellixkit 1.27 here.";
 
 static int failures;
 static HWND wizard;
@@ -105,11 +117,12 @@ struct Node {
   std::string name;        // accName
   long state;              // STATE_SYSTEM_... bits
   std::string value;       // accValue
+  std::string description; // accDescription
   std::vector<Node> lines; // a list's lines
 };
 
 static Node read_node(IAccessible *object, LONG id) {
-  Node node = {object, id, 0, "", 0, "", {}};
+  Node node = {object, id, 0, "", 0, "", "", {}};
   VARIANT child = child_variant(id), out;
   BSTR text = NULL;
   if (object->get_accName(child, &text) == S_OK)
@@ -117,6 +130,9 @@ static Node read_node(IAccessible *object, LONG id) {
   text = NULL;
   if (object->get_accValue(child, &text) == S_OK)
     node.value = utf8(text);
+  text = NULL;
+  if (object->get_accDescription(child, &text) == S_OK)
+    node.description = utf8(text);
   VariantInit(&out);
   if (object->get_accRole(child, &out) == S_OK && out.vt == VT_I4)
     node.role = out.lVal;
@@ -174,6 +190,8 @@ static std::string describe(const Node &node) {
   std::string line = std::string(role) + " \"" + node.name + "\"" + states;
   if (!node.value.empty())
     line += " value \"" + node.value + "\"";
+  if (!node.description.empty())
+    line += " description \"" + node.description + "\"";
   return line;
 }
 
@@ -210,6 +228,34 @@ static void expect_buttons(const Page &page, const char *want) {
     fail("the buttons of the page", page.title + ": " + buttons(page) + ", want " + want);
 }
 
+// Every control of the page and every line of its lists has a name.
+static void expect_named(const Page &page) {
+  static const long controls[] = {ROLE_SYSTEM_PUSHBUTTON,  ROLE_SYSTEM_RADIOBUTTON,
+                                  ROLE_SYSTEM_COMBOBOX,    ROLE_SYSTEM_LIST,
+                                  ROLE_SYSTEM_PROGRESSBAR, ROLE_SYSTEM_GRAPHIC};
+  for (const Node &node : page.nodes) {
+    for (long role : controls)
+      if (node.role == role && node.name.empty())
+        fail("a control without a name", page.title + ": " + describe(node));
+    for (const Node &line : node.lines)
+      if (line.name.empty())
+        fail("a list line without a name", page.title);
+  }
+}
+
+// The folder page's Next and folder list are described by its reason
+// line, which is read as a text of its own.
+static void expect_reason(const Page &page, const char *reason) {
+  const Node *next = find(page, ROLE_SYSTEM_PUSHBUTTON, "Next");
+  const Node *list = find(page, ROLE_SYSTEM_LIST, NULL);
+  if (!next || next->description != reason)
+    fail("Next's description", next ? next->description : "no Next");
+  if (!list || list->description != reason)
+    fail("the folder list's description", list ? list->description : "no list");
+  if (!find(page, ROLE_SYSTEM_STATICTEXT, reason))
+    fail("the reason line is not read", reason);
+}
+
 // Waits until the page is titled `title` and its button `button` is
 // usable, prints it and checks that its buttons are `want` (when given).
 // @returns the page as read then; fails naming what never came
@@ -231,6 +277,7 @@ static Page wait_page(const char *title, const char *button, const char *want) {
   print_page(page);
   if (want)
     expect_buttons(page, want);
+  expect_named(page);
   return page;
 }
 
@@ -291,9 +338,63 @@ static void read_help(const Page &folder_page) {
   help_client->Release();
 }
 
+// Waits for the wizard to end.
+static void expect_wizard_gone(const char *after) {
+  DWORD start = GetTickCount();
+  while (IsWindow(wizard) && GetTickCount() - start < WAIT_MS)
+    pump(50);
+  if (IsWindow(wizard))
+    fail("the wizard did not end after", after);
+}
+
+// From the welcome page to the folder page: Next, Skip Driver Install.
+// @returns the driver page as read
+static Page walk_to_folder_page(void) {
+  Page page = wait_page("Pellixkit", "Next", "Back:unavailable Next:usable Cancel:usable");
+  const Node *next = find(page, ROLE_SYSTEM_PUSHBUTTON, "Next");
+  if (!next || !(next->state & STATE_SYSTEM_DEFAULT) || !(next->state & STATE_SYSTEM_FOCUSED))
+    fail("\"Next\" on the welcome page is not the focused default button");
+  press_button(page, "Next");
+  page = wait_page("Virtual Serial Driver", "Skip Driver Install", NULL);
+  if (!find(page, ROLE_SYSTEM_STATICTEXT, "Install support for USB Serial"))
+    fail("the driver page's subtitle is not read");
+  press_button(page, "Skip Driver Install");
+  return page;
+}
+
+// --reason: the folder page's reason for the proposed folder, or for the
+// folder list's line `line` once selected; then Cancel.
+static void read_reason(const char *line, const char *reason) {
+  walk_to_folder_page();
+  Page page = wait_page("Select Arduino Folder", "?", NULL);
+  if (strcmp(line, "-") != 0) {
+    const Node *list = find(page, ROLE_SYSTEM_LIST, NULL);
+    const Node *chosen = NULL;
+    for (size_t i = 0; list && i < list->lines.size(); i++)
+      if (list->lines[i].name == line)
+        chosen = &list->lines[i];
+    if (!chosen) {
+      fail("no folder list line", line);
+      return;
+    }
+    press(*chosen);
+    DWORD start = GetTickCount();
+    do {
+      pump(50);
+      page = read_page(client);
+    } while (!find(page, ROLE_SYSTEM_STATICTEXT, reason) && GetTickCount() - start < WAIT_MS);
+    print_page(page);
+  }
+  expect_reason(page, reason);
+  press_button(page, "Cancel");
+  expect_wizard_gone("Cancel");
+}
+
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: accessibility_client FOLDER LIBRARY\n");
+  int reason_mode = argc == 4 && strcmp(argv[1], "--reason") == 0;
+  if (argc != 3 && !reason_mode) {
+    fprintf(stderr, "usage: accessibility_client FOLDER LIBRARY\n"
+                    "       accessibility_client --reason LINE REASON\n");
     return 2;
   }
   const char *folder = argv[1], *library = argv[2];
@@ -317,22 +418,22 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  // Welcome.
-  Page page = wait_page("Pellixkit", "Next", "Back:unavailable Next:usable Cancel:usable");
-  const Node *next = find(page, ROLE_SYSTEM_PUSHBUTTON, "Next");
-  if (!next || !(next->state & STATE_SYSTEM_DEFAULT) || !(next->state & STATE_SYSTEM_FOCUSED))
-    fail("\"Next\" on the welcome page is not the focused default button");
-  press_button(page, "Next");
+  if (reason_mode) {
+    read_reason(argv[2], argv[3]);
+    client->Release();
+    if (hook)
+      UnhookWinEvent(hook);
+    printf("%s\n", failures ? "accessibility: FAILED" : "accessibility: all checks passed");
+    return failures ? 1 : 0;
+  }
 
-  // Driver: skipped.
-  page = wait_page("Virtual Serial Driver", "Skip Driver Install", NULL);
-  if (!find(page, ROLE_SYSTEM_STATICTEXT, "Install support for USB Serial"))
-    fail("the driver page's subtitle is not read");
-  press_button(page, "Skip Driver Install");
+  // Welcome, then the driver skipped.
+  Page page = walk_to_folder_page();
 
-  // Folder: the proposed folder in the path menu.
+  // Folder: the proposed folder in the path menu, the reason for Next.
   page =
       wait_page("Select Arduino Folder", "Next", "Back:usable Next:usable ?:usable Cancel:usable");
+  expect_reason(page, SAMPLE_REASON);
   // Windows folder names are the same whatever their letters' case.
   const Node *menu = find(page, ROLE_SYSTEM_COMBOBOX, NULL);
   if (!menu || _stricmp(menu->value.c_str(), folder) != 0)
@@ -413,6 +514,10 @@ int main(int argc, char **argv) {
   const Node *done = find(page, ROLE_SYSTEM_PUSHBUTTON, "Done");
   if (!done || !(done->state & STATE_SYSTEM_FOCUSED))
     fail("\"Done\" does not have the focus on the finished page");
+  if (!find(page, ROLE_SYSTEM_GRAPHIC, FINISHED_PICTURE))
+    fail("the finished page's picture is not read with its text");
+  if (!find(page, ROLE_SYSTEM_STATICTEXT, "The USB serial driver was skipped: not installed."))
+    fail("the finished page does not say that the driver was skipped");
   pump(200); // the last events of the page
   // The events, in any order: the six pages' titles, the focus, the
   // progress, the library's tick and the buttons that became usable.
@@ -436,11 +541,7 @@ int main(int argc, char **argv) {
       fail("too few events of", want.what);
   }
   press_button(page, "Done");
-  start = GetTickCount();
-  while (IsWindow(wizard) && GetTickCount() - start < WAIT_MS)
-    pump(50);
-  if (IsWindow(wizard))
-    fail("\"Done\" did not end the wizard");
+  expect_wizard_gone("Done");
   // A closed window's object refuses at once instead of hanging.
   long count = 0;
   if (client->get_accChildCount(&count) == S_OK)

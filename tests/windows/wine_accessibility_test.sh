@@ -4,7 +4,9 @@
 # the way, into a sample Arduino 1.6.7 (jars of a real release's size, so
 # the progress is read moving) in the 32-bit Program Files folder, which
 # the folder search proposes. The install must leave what the end-to-end
-# test expects, without Bounce.
+# test expects, without Bounce. Then the folder page's reason line as read
+# for a subfolder clicked, a folder with a newer Pellixkit, and no Arduino
+# folder at all.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash wine_accessibility_test.sh ARCH INSTALLER CLIENT GENERATOR SOURCE_DIR BUILD_DIR
 #   ARCH: x64, the Wine of tests/windows/wine.sh (the 64-bit one only: see
@@ -60,5 +62,22 @@ check_demo_install "$ARDUINO" 1.6.7 "$WORK/lib-before" "$GENERATOR"
 LIBRARIES=$ARDUINO/$(demo_location 1.6.7 LIBRARY_SUBDIR)
 [ ! -e "$LIBRARIES/Bounce" ] || fail "Bounce, ticked off, was installed"
 [ -e "$LIBRARIES/Encoder" ] || fail "Encoder, left ticked, was not installed"
+
+# reason LINE REASON: the folder page's reason as read, for the proposed
+# folder or its subfolder LINE
+reason() {
+  "${WINE[@]}" "$INSTALLER" &
+  INSTALLER_PID=$!
+  "${WINE[@]}" "$CLIENT" --reason "$1" "$2" >"$WORK/client" 2>&1
+  status=$?
+  cat "$WORK/client"
+  [ $status = 0 ] || fail "the reason for ${1/-/the proposed folder} is not read (status $status)"
+  wait_exit 30 || fail "the wizard did not end after \"Cancel\""
+  INSTALLER_PID=
+}
+reason lib/ "Not a supported Arduino folder: the ? button shows why."
+printf '1.28' >"$ARDUINO/lib/pellixkit.txt"
+reason - "A newer Pellixkit is installed here, and it is not replaced."
 rm -rf "$ARDUINO"
+reason - "No Arduino folder found in the usual places: choose yours above."
 finish "Wine accessibility ($ARCH)"
