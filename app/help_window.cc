@@ -9,12 +9,13 @@
 
 #include "app/accessible.h"
 #include "app/make_label.h"
+#include "app/wizard_page.h"
 #include "arduino/detect_version.h"
 #include "core/installer_state.h"
 
 static void build_help_window(void) {
   Fl_Group::current(NULL); // a top-level window, not a child of the open group
-  state.help_window = new Fl_Window(400, 360);
+  state.help_window = new PageWindow(400, 360);
   make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
   make_label(200, 4, FL_HELVETICA_BOLD, 16, 1, "Supported Arduino Versions:");
   make_label(200, 26, FL_HELVETICA, 15, 1, supported_versions_text());
@@ -25,7 +26,8 @@ static void build_help_window(void) {
   // A long line (a folder's path, a refusal) is read in whole, not cut at the edge.
   log_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   make_box(4, 312, 392, 2, FL_THIN_DOWN_BOX);
-  Fl_Button *ok = new Fl_Button(155, 323, 90, 26, "Ok");
+  Fl_Button *ok = new Fl_Button(155, 323, 90, 26);
+  set_mnemonic_label(ok, "&Ok");
   ok->callback(hide_help);
   state.help_window->label("Pellixkit Help");
   state.help_window->end();

@@ -1,10 +1,13 @@
-// make_label.cc -- the boxes the pages and the help window are built from
+// make_label.cc -- the boxes and button labels the pages and the help window are built from
 
 #include "app/make_label.h"
 
+#include <ctype.h>
 #include <math.h>
+#include <string.h>
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text) {
@@ -29,4 +32,11 @@ Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type) {
   Fl_Box *box = make_box(x, y, w, h, type);
   box->color(FL_WHITE);
   return box;
+}
+
+void set_mnemonic_label(Fl_Button *button, const char *label) {
+  button->label(label);
+  const char *mark = strchr(label, '&');
+  if (mark && mark[1])
+    button->shortcut(FL_ALT | tolower((unsigned char)mark[1]));
 }

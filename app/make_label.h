@@ -1,4 +1,4 @@
-// make_label.h -- the boxes the pages and the help window are built from
+// make_label.h -- the boxes and button labels the pages and the help window are built from
 
 #ifndef PELLIXKIT_APP_MAKE_LABEL_H
 #define PELLIXKIT_APP_MAKE_LABEL_H
@@ -6,6 +6,7 @@
 #include <FL/Enumerations.H>
 
 class Fl_Box;
+class Fl_Button;
 
 // Creates, in the current group, a box just large enough for `text` in
 // `font` at `size`: centred on x when `centred` is 1, else starting at x.
@@ -21,5 +22,10 @@ Fl_Box *make_box(int x, int y, int w, int h, Fl_Boxtype type);
 // make_box, coloured white: the background of headers and text.
 // @returns the new box
 Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type);
+
+// Labels `button` with `label`, a literal whose "&" marks the letter drawn
+// underlined and pressed with Alt, as Windows' mnemonics are; the text
+// drawn, and read to screen readers, is the label without the "&".
+void set_mnemonic_label(Fl_Button *button, const char *label);
 
 #endif

@@ -25,6 +25,7 @@
 #include "app/make_label.h"
 #include "app/navigation.h"
 #include "app/png_image.h"
+#include "app/wizard_page.h"
 #include "arduino/detect_version.h"
 #include "arduino/folder_page.h"
 #include "arduino/folder_search.h"
@@ -39,7 +40,7 @@ enum { BACK_X = 140, NEXT_X = 240, CANCEL_X = 390, BUTTON_Y = 323 };
 enum { REASON_SIZE = 11 };
 
 static Fl_Group *begin_page(void) {
-  return new Fl_Group(0, 0, 500, 360);
+  return new WizardPage(0, 0, 500, 360);
 }
 
 // Orders two widgets as they are read: top to bottom, then left to right.
@@ -87,7 +88,8 @@ static void footer_rule(void) {
 }
 
 static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback) {
-  Fl_Button *button = new Fl_Button(x, BUTTON_Y, 90, 26, label);
+  Fl_Button *button = new Fl_Button(x, BUTTON_Y, 90, 26);
+  set_mnemonic_label(button, label);
   if (callback)
     button->callback(callback);
   return button;
@@ -96,7 +98,8 @@ static Fl_Button *bottom_button(int x, const char *label, Fl_Callback *callback)
 // The page's default button: Enter presses it while it is active, and the
 // return arrow drawn beside its label shows which one it is.
 static Fl_Button *default_button(int x, const char *label, Fl_Callback *callback) {
-  Fl_Button *button = new Fl_Return_Button(x, BUTTON_Y, 90, 26, label);
+  Fl_Button *button = new Fl_Return_Button(x, BUTTON_Y, 90, 26);
+  set_mnemonic_label(button, label);
   button->callback(callback);
   return button;
 }
@@ -127,9 +130,9 @@ static void build_welcome_page(void) {
   text->align(MULTILINE_ALIGN);
   text->label("This installer adds files to your Arduino software so you can build and run "
               "sketches on Pellix.");
-  bottom_button(BACK_X, "Back", on_back)->deactivate();
-  default_button(NEXT_X, "Next", on_next);
-  bottom_button(CANCEL_X, "Cancel", on_cancel);
+  bottom_button(BACK_X, "&Back", on_back)->deactivate();
+  default_button(NEXT_X, "&Next", on_next);
+  bottom_button(CANCEL_X, "&Cancel", on_cancel);
   end_page(state.welcome_page);
 }
 
@@ -145,15 +148,17 @@ static void build_driver_page(void) {
       "registry.  Please be patient, maybe go get a cup of coffee... eventually this will "
       "finish!");
   footer_rule();
-  state.driver_back_button = bottom_button(BACK_X, "Back", on_back);
+  state.driver_back_button = bottom_button(BACK_X, "&Back", on_back);
   state.driver_back_button->deactivate();
-  state.driver_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
+  state.driver_cancel_button = bottom_button(CANCEL_X, "&Cancel", on_cancel);
   state.driver_cancel_button->deactivate();
-  state.driver_next_button = default_button(NEXT_X, "Next", on_next);
+  state.driver_next_button = default_button(NEXT_X, "&Next", on_next);
   state.driver_next_button->deactivate();
-  state.driver_skip_button = new Fl_Button(320, 260, 150, 26, "Skip Driver Install");
+  state.driver_skip_button = new Fl_Button(320, 260, 150, 26);
+  set_mnemonic_label(state.driver_skip_button, "&Skip Driver Install");
   state.driver_skip_button->callback(on_skip_driver);
-  state.driver_update_button = new Fl_Button(30, 260, 120, 26, "Update Driver");
+  state.driver_update_button = new Fl_Button(30, 260, 120, 26);
+  set_mnemonic_label(state.driver_update_button, "&Update Driver");
   state.driver_update_button->callback(on_update_driver);
   // Shown by the driver page logic once it knows what to offer.
   state.driver_skip_button->deactivate();
@@ -181,9 +186,9 @@ static void build_folder_page(void) {
   state.folder_reason_box->labelsize(REASON_SIZE);
   state.folder_reason_box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   footer_rule();
-  bottom_button(BACK_X, "Back", on_back);
-  bottom_button(CANCEL_X, "Cancel", on_cancel);
-  state.folder_next_button = default_button(NEXT_X, "Next", on_next);
+  bottom_button(BACK_X, "&Back", on_back);
+  bottom_button(CANCEL_X, "&Cancel", on_cancel);
+  state.folder_next_button = default_button(NEXT_X, "&Next", on_next);
   Fl_Button *help = new Fl_Button(340, BUTTON_Y, 26, 26, "?");
   help->callback(show_help);
   test_proposed_folder();
@@ -193,9 +198,11 @@ static void build_folder_page(void) {
 static void build_libraries_page(void) {
   state.libraries_page = begin_page();
   page_header("Libraries to Install", "Choose additional libraries install");
-  state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
+  state.library_all_button = new Fl_Round_Button(36, 74, 70, 16);
+  set_mnemonic_label(state.library_all_button, "&All");
   state.library_all_button->callback(on_all_libraries);
-  state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
+  state.library_none_button = new Fl_Round_Button(120, 74, 90, 16);
+  set_mnemonic_label(state.library_none_button, "N&one");
   state.library_none_button->callback(on_no_libraries);
   state.library_browser = new LibraryList(16, 100, 200, 180);
   build_library_list();
@@ -209,9 +216,9 @@ static void build_libraries_page(void) {
   state.library_text_box->align(MULTILINE_ALIGN);
   show_library(0);
   footer_rule();
-  bottom_button(BACK_X, "Back", on_back);
-  bottom_button(CANCEL_X, "Cancel", on_cancel);
-  default_button(NEXT_X, "Next", on_next);
+  bottom_button(BACK_X, "&Back", on_back);
+  bottom_button(CANCEL_X, "&Cancel", on_cancel);
+  default_button(NEXT_X, "&Next", on_next);
   end_page(state.libraries_page);
 }
 
@@ -243,9 +250,9 @@ static void build_copy_page(void) {
   state.copy_failure_view->buffer(state.copy_failure_text);
   state.copy_failure_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
   state.copy_failure_view->hide();
-  state.copy_back_button = bottom_button(BACK_X, "Back", on_back);
-  state.install_button = default_button(NEXT_X, "Install", on_install);
-  state.copy_cancel_button = bottom_button(CANCEL_X, "Cancel", on_cancel);
+  state.copy_back_button = bottom_button(BACK_X, "&Back", on_back);
+  state.install_button = default_button(NEXT_X, "&Install", on_install);
+  state.copy_cancel_button = bottom_button(CANCEL_X, "&Cancel", on_cancel);
   end_page(page);
 }
 
@@ -258,9 +265,9 @@ static void build_finished_page(void) {
   state.finished_driver_box = make_box(8, BUTTON_Y - 2, 128, 30, FL_NO_BOX);
   state.finished_driver_box->labelsize(REASON_SIZE);
   state.finished_driver_box->align(MULTILINE_ALIGN);
-  bottom_button(BACK_X, "Back", on_back)->deactivate();
-  bottom_button(NEXT_X, "Next", NULL)->deactivate();
-  default_button(CANCEL_X, "Done", on_cancel);
+  bottom_button(BACK_X, "&Back", on_back)->deactivate();
+  bottom_button(NEXT_X, "&Next", NULL)->deactivate();
+  default_button(CANCEL_X, "&Done", on_cancel);
   end_page(page);
 }
 

@@ -6,6 +6,7 @@
 // such as None that clash with it.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -133,6 +134,18 @@ static const WidgetRow ROWS[] = {
 };
 // clang-format on
 
+// `label` as FLTK draws it: a "&" marks the next letter, drawn underlined,
+// and "&&" is drawn as one "&".
+static std::string drawn(const char *label) {
+  std::string text;
+  for (const char *c = label ? label : ""; *c; c++) {
+    if (*c == '&' && *++c == '\0')
+      break;
+    text += *c;
+  }
+  return text;
+}
+
 // One window for the whole file, built as start-up builds it, with a home
 // folder that holds no Arduino.
 class PagesTest : public ::testing::Test {
@@ -194,12 +207,32 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
       EXPECT_EQ(w->h(), row.h) << where;
     }
     if (row.label) {
-      EXPECT_STREQ(w->label() ? w->label() : "", row.label) << where;
+      EXPECT_EQ(drawn(w->label()), row.label) << where;
     }
     EXPECT_EQ(w->active() != 0, row.shown == ACTIVE || row.shown == HIDDEN_ACTIVE) << where;
     EXPECT_EQ(w->visible() != 0, row.shown == ACTIVE || row.shown == INACTIVE) << where;
     if (row.image) {
       EXPECT_TRUE(w->image() && w->image()->w() > 0) << where;
+    }
+  }
+}
+
+// Each button's underlined letter is its Alt shortcut, and no page has two
+// buttons on one letter.
+TEST_F(PagesTest, ButtonsHaveAltMnemonicsOfTheirUnderlinedLetter) {
+  for (int page = 0; page < state.wizard->children(); page++) {
+    Fl_Group *group = state.wizard->child(page)->as_group();
+    std::string letters;
+    for (int i = 0; i < group->children(); i++) {
+      Fl_Button *button = dynamic_cast<Fl_Button *>(group->child(i));
+      if (!button || drawn(button->label()) == "?")
+        continue;
+      const char *mark = strchr(button->label(), '&');
+      ASSERT_NE(mark, nullptr) << button->label();
+      char letter = (char)tolower((unsigned char)mark[1]);
+      EXPECT_EQ(button->shortcut(), FL_ALT | letter) << button->label();
+      EXPECT_EQ(letters.find(letter), std::string::npos) << "page " << page << ": " << letter;
+      letters += letter;
     }
   }
 }

@@ -58,4 +58,6 @@ check_close_during_run
 
 SHOTS=$4/keyboard-walk check_keyboard_only_walk
 
+check_windows_keys
+
 finish installer keys

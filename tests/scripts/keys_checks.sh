@@ -15,6 +15,12 @@
 #                                 and the folder list, Bounce ticked off, the
 #                                 install without it; a screenshot of each
 #                                 page in SHOTS when that is set
+#   check_windows_keys            Tab and Shift+Tab wrap round a page, Enter
+#                                 presses the focused button (Cancel on the
+#                                 welcome and driver pages ends the wizard,
+#                                 Next after a Tab round the folder page goes
+#                                 on), Alt and an underlined letter press
+#                                 its button
 
 check_escape_on_folder_page() {
   fresh_sample
@@ -112,4 +118,72 @@ check_keyboard_only_walk() {
   libraries=$ARDUINO/$(demo_location 1.6.7 LIBRARY_SUBDIR)
   [ ! -e "$libraries/Bounce" ] || fail "keyboard walk: Bounce, ticked off, was installed"
   [ -e "$libraries/Encoder" ] || fail "keyboard walk: Encoder, left ticked, was not installed"
+}
+
+# wait_title_change SUM WHAT: the page's title area changes from SUM, or a
+# failure naming WHAT. @returns 1 on failure
+wait_title_change() {
+  wait_region_change "$TITLE_AREA" "$1" 60 || {
+    fail "$2"
+    return 1
+  }
+}
+
+# wait_cancelled WHAT: the wizard ends with status 0, or a failure naming WHAT
+wait_cancelled() {
+  if wait_exit 20 && [ "${EXIT_STATUS:-1}" = 0 ]; then
+    INSTALLER_PID=
+    return 0
+  fi
+  fail "$1: the wizard did not end with status 0 (${EXIT_STATUS:-still running})"
+  [ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
+  INSTALLER_PID=
+}
+
+check_windows_keys() {
+  local title
+  fresh_sample
+  # Welcome: Tab twice goes from Next over Cancel round to Next, which Enter
+  # presses; on the driver page Tab goes from Next to Cancel, and Enter
+  # there ends the wizard.
+  start
+  wait_usable next 60 || fail "Windows keys: \"Next\" never became usable"
+  title=$(region_sum "$TITLE_AREA")
+  press Tab Tab Return
+  wait_title_change "$title" "Windows keys: Tab did not wrap round to Next on the welcome page" &&
+    wait_usable cancel 60 && press Tab Return
+  wait_cancelled "Windows keys: Tab and Enter on the driver page's Cancel"
+
+  # Shift+Tab from Next passes over the inactive Back, round to Cancel.
+  start
+  wait_usable next 60 || fail "Windows keys: \"Next\" never became usable"
+  press shift+Tab Return
+  wait_cancelled "Windows keys: Shift+Tab round to Cancel and Enter on the welcome page"
+
+  # The folder page: Tab round its six controls back to Next, which Enter
+  # presses; on the libraries page Alt+B goes back, Alt+N on, Alt+O
+  # chooses None, Alt+C cancels.
+  start
+  walk_with_keys 2 || fail "Windows keys: could not reach the folder page with Enter"
+  wait_usable next 20 || fail "Windows keys: the folder page's \"Next\" is not usable"
+  title=$(region_sum "$TITLE_AREA")
+  press Tab Tab Tab Tab Tab Tab Return
+  wait_title_change "$title" "Windows keys: Enter on Next after a Tab round the folder page" || {
+    kill "$INSTALLER_PID" 2>/dev/null
+    INSTALLER_PID=
+    return
+  }
+  title=$(region_sum "$TITLE_AREA")
+  press alt+b
+  wait_title_change "$title" "Windows keys: Alt+B did not go back"
+  title=$(region_sum "$TITLE_AREA")
+  press alt+n
+  wait_title_change "$title" "Windows keys: Alt+N did not go on"
+  local all
+  all=$(region_sum "$ALL_AREA")
+  press alt+o
+  wait_region_change "$ALL_AREA" "$all" 10 || fail "Windows keys: Alt+O did not choose None"
+  press alt+c
+  wait_cancelled "Windows keys: Alt+C on the libraries page"
+  [ -e "$ARDUINO/lib/pellixkit.txt" ] && fail "Windows keys: a version marker was written"
 }

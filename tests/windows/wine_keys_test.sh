@@ -69,6 +69,7 @@ CLOSE_AFTER_START=1 check_close_during_run
 
 # Tab, Shift+Tab, Space and the arrows; the driver is installed already.
 SHOTS=$BUILD/wine/keyboard-walk check_keyboard_only_walk
+check_windows_keys
 rm -rf "$ARDUINO"
 
 finish Wine installer keys
