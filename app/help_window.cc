@@ -9,6 +9,7 @@
 
 #include "app/accessible.h"
 #include "app/make_label.h"
+#include "app/system_colors.h"
 #include "app/wizard_page.h"
 #include "arduino/detect_version.h"
 #include "core/installer_state.h"
@@ -16,12 +17,13 @@
 static void build_help_window(void) {
   Fl_Group::current(NULL); // a top-level window, not a child of the open group
   state.help_window = new PageWindow(400, 360);
-  make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
-  make_label(200, 4, FL_HELVETICA_BOLD, 16, 1, "Supported Arduino Versions:");
-  make_label(200, 26, FL_HELVETICA, 15, 1, supported_versions_text());
+  make_window_box(0, 0, 400, 60, FL_FLAT_BOX);
+  make_window_label(200, 4, FL_HELVETICA_BOLD, 16, 1, "Supported Arduino Versions:");
+  make_window_label(200, 26, FL_HELVETICA, 15, 1, supported_versions_text());
   make_box(0, 60, 400, 2, FL_THIN_DOWN_BOX);
   Fl_Text_Display *log_view = new Fl_Text_Display(32, 75, 336, 223);
-  log_view->color(FL_WHITE);
+  log_view->color(FL_BACKGROUND2_COLOR);
+  log_view->textcolor(WINDOW_TEXT_COLOR);
   log_view->buffer(state.detection_log);
   // A long line (a folder's path, a refusal) is read in whole, not cut at the edge.
   log_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);

@@ -11,6 +11,7 @@
 #include "app/navigation.h"
 #include "app/platform_start.h"
 #include "app/startup.h"
+#include "app/system_colors.h"
 #include "app/unattended_install.h"
 #include "core/installer_state.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char **argv) {
 
   build_main_window();
   state.main_window->show(argc, argv);
+  take_system_colors();
   // The HWND on Windows: the parent of the dialogs the driver update opens.
   state.main_window_handle = (uintptr_t)fl_xid(state.main_window);
   accessible_window(state.main_window);

@@ -10,6 +10,8 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
+#include "app/system_colors.h"
+
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text) {
   fl_font(font, size);
   double width = fl_width(text);
@@ -28,9 +30,16 @@ Fl_Box *make_box(int x, int y, int w, int h, Fl_Boxtype type) {
   return box;
 }
 
-Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type) {
+Fl_Box *make_window_box(int x, int y, int w, int h, Fl_Boxtype type) {
   Fl_Box *box = make_box(x, y, w, h, type);
-  box->color(FL_WHITE);
+  box->color(FL_BACKGROUND2_COLOR);
+  box->labelcolor(WINDOW_TEXT_COLOR);
+  return box;
+}
+
+Fl_Box *make_window_label(int x, int y, int font, int size, int centred, const char *text) {
+  Fl_Box *box = make_label(x, y, font, size, centred, text);
+  box->labelcolor(WINDOW_TEXT_COLOR);
   return box;
 }
 

@@ -19,9 +19,15 @@ Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *te
 // @returns the new box
 Fl_Box *make_box(int x, int y, int w, int h, Fl_Boxtype type);
 
-// make_box, coloured white: the background of headers and text.
+// make_box in the window colour (white in the usual theme, the system's
+// window colour on Windows), its label in the window text colour: the
+// background of headers and text (app/system_colors.h).
 // @returns the new box
-Fl_Box *make_white_box(int x, int y, int w, int h, Fl_Boxtype type);
+Fl_Box *make_window_box(int x, int y, int w, int h, Fl_Boxtype type);
+
+// make_label in the window text colour, for a text on a make_window_box.
+// @returns the new box
+Fl_Box *make_window_label(int x, int y, int font, int size, int centred, const char *text);
 
 // Labels `button` with `label`, a literal whose "&" marks the letter drawn
 // underlined and pressed with Alt, as Windows' mnemonics are; the text

@@ -25,6 +25,7 @@
 #include "app/make_label.h"
 #include "app/navigation.h"
 #include "app/png_image.h"
+#include "app/system_colors.h"
 #include "app/wizard_page.h"
 #include "arduino/detect_version.h"
 #include "arduino/folder_page.h"
@@ -106,9 +107,9 @@ static Fl_Button *default_button(int x, const char *label, Fl_Callback *callback
 
 // The header of pages 2 to 6: white title area, title, subtitle, icon, rule.
 static void page_header(const char *title, const char *subtitle) {
-  make_white_box(0, 0, 400, 60, FL_FLAT_BOX);
-  make_label(10, 6, FL_HELVETICA_BOLD, 16, 0, title);
-  make_label(16, 32, FL_HELVETICA, 16, 0, subtitle);
+  make_window_box(0, 0, 400, 60, FL_FLAT_BOX);
+  make_window_label(10, 6, FL_HELVETICA_BOLD, 16, 0, title);
+  make_window_label(16, 32, FL_HELVETICA, 16, 0, subtitle);
   make_box(400, 0, 100, 60, FL_FLAT_BOX)->image(state.header_icon);
   make_box(0, 60, 500, 2, FL_THIN_DOWN_BOX);
 }
@@ -116,17 +117,18 @@ static void page_header(const char *title, const char *subtitle) {
 static void build_welcome_page(void) {
   state.welcome_page = begin_page();
   picture_box(0, 0, 144, 312, FL_FLAT_BOX, "screenshot.png");
-  make_white_box(144, 0, 356, 312, FL_FLAT_BOX);
+  make_window_box(144, 0, 356, 312, FL_FLAT_BOX);
   footer_rule();
   make_box(144, 0, 2, 312, FL_THIN_DOWN_BOX);
-  make_label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Pellixkit");
-  make_label(323, 48, FL_HELVETICA, 12, 1, "Version 1.27");
+  make_window_label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Pellixkit");
+  make_window_label(323, 48, FL_HELVETICA, 12, 1, "Version 1.27");
   picture_box(162, 76, 320, 113, FL_THIN_DOWN_BOX, "pellix_main.png");
-  make_label(323, 196, FL_HELVETICA, 12, 1, "for Arduino");
-  make_label(323, 212, FL_HELVETICA, 12, 1, supported_versions_text());
+  make_window_label(323, 196, FL_HELVETICA, 12, 1, "for Arduino");
+  make_window_label(323, 212, FL_HELVETICA, 12, 1, supported_versions_text());
   Fl_Box *text = make_box(176, 244, 292, 130, FL_NO_BOX);
   text->labelfont(FL_HELVETICA);
   text->labelsize(14);
+  text->labelcolor(WINDOW_TEXT_COLOR);
   text->align(MULTILINE_ALIGN);
   text->label("This installer adds files to your Arduino software so you can build and run "
               "sketches on Pellix.");
@@ -139,7 +141,7 @@ static void build_welcome_page(void) {
 static void build_driver_page(void) {
   Fl_Group *page = begin_page();
   page_header("Virtual Serial Driver", "Install support for USB Serial");
-  state.driver_status_box = make_white_box(32, 92, 436, 152, FL_THIN_DOWN_BOX);
+  state.driver_status_box = make_window_box(32, 92, 436, 152, FL_THIN_DOWN_BOX);
   state.driver_status_box->align(MULTILINE_ALIGN);
   state.driver_status_box->label(
       "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -234,6 +236,8 @@ static void build_copy_page(void) {
   state.copy_progress->minimum(0);
   state.copy_progress->maximum((float)payload.count);
   state.copy_progress->value(0);
+  // The highlight colour (Windows' COLOR_HIGHLIGHT), distinct from the window colour.
+  state.copy_progress->selection_color(FL_SELECTION_COLOR);
   state.copy_file_box = make_box(64, 136, 372, 160, FL_NO_BOX);
   state.copy_file_box->labelfont(FL_HELVETICA);
   state.copy_file_box->labelsize(12);

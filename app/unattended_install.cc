@@ -13,6 +13,7 @@
 #include <FL/fl_ask.H>
 
 #include "app/platform_start.h"
+#include "app/system_colors.h"
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "cli/progress.h"
@@ -36,11 +37,13 @@ static void build_progress_window(void) {
   heading->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
   progress_bar = new Fl_Progress(20, 40, 360, 25);
   progress_bar->minimum(0);
+  progress_bar->selection_color(FL_SELECTION_COLOR);
   file_box = new Fl_Box(20, 70, 360, 25, file_label);
   file_box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
   progress_window->end();
   progress_window->callback(on_progress_close);
   progress_window->show();
+  take_system_colors();
 }
 
 // The engine's progress, drawn at once: the run does not return to an event loop.

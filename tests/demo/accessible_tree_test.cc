@@ -165,8 +165,7 @@ TEST_F(AccessibleTreeTest, FinishedPageSaysWhetherTheDriverIsInstalled) {
   struct Case {
     int installed;    // state.driver_installed when the run ends
     const char *text; // the line the finished page reads
-  } cases[] = {{0, "The USB serial driver was skipped: not installed."},
-               {1, "The USB serial driver is installed."}};
+  } cases[] = {{0, "USB serial driver: skipped"}, {1, "USB serial driver: installed"}};
   for (const Case &c : cases) {
     state.driver_installed = c.installed;
     state.wizard->value(wizard_page(4));

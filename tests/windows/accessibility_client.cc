@@ -516,7 +516,7 @@ int main(int argc, char **argv) {
     fail("\"Done\" does not have the focus on the finished page");
   if (!find(page, ROLE_SYSTEM_GRAPHIC, FINISHED_PICTURE))
     fail("the finished page's picture is not read with its text");
-  if (!find(page, ROLE_SYSTEM_STATICTEXT, "The USB serial driver was skipped: not installed."))
+  if (!find(page, ROLE_SYSTEM_STATICTEXT, "USB serial driver: skipped"))
     fail("the finished page does not say that the driver was skipped");
   pump(200); // the last events of the page
   // The events, in any order: the six pages' titles, the focus, the
