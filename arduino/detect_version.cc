@@ -12,6 +12,7 @@
 #include "install/folder_below.h"
 #include "install/last_error.h"
 #include "install/path_encoding.h"
+#include "install/shown_path.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
@@ -66,7 +67,7 @@ static int detect_in_held_folder(const char *folder, const held_folder *held) {
 
 int detect_arduino_version(const char *folder) {
   clear_log();
-  log_printf("Directory: %s\n", folder);
+  log_printf("Directory: %s\n", shown_path(folder));
   // Its files would read as other names than the ones shown: say why here,
   // where the user chooses the folder, rather than as a missing release.
   if (!path_encoding_usable(folder)) {

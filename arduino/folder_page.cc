@@ -20,6 +20,7 @@
 #include "arduino/detect_version.h"
 #include "core/installer_state.h"
 #include "install/folder_below.h"
+#include "install/shown_path.h"
 #include "install/version_marker.h"
 
 static const char ALL_DRIVES[] = "[All Drives]";
@@ -151,6 +152,7 @@ void on_path_menu(Fl_Widget *, void *) {
   if (!label || strcmp(label, ALL_DRIVES) == 0)
     label = "";
   unescape_menu_label(state.browse_dir, sizeof state.browse_dir, label);
+  unshown_path(state.browse_dir);
   snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", state.browse_dir);
   list_browse_dir();
   test_selected_folder();
@@ -162,7 +164,7 @@ void rebuild_path_menu(void) {
   state.path_choice->clear();
   snprintf(folder, sizeof folder, "%s", state.browse_dir);
   for (;;) {
-    escape_menu_label(label, folder);
+    escape_menu_label(label, shown_path(folder));
     // add() would read "/" as a submenu separator, "\\" as an escape and a
     // leading "_" as a divider; replace() keeps the label as it is given.
     int item = state.path_choice->add("", 0, on_path_menu, NULL, 0);

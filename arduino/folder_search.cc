@@ -11,6 +11,7 @@
 #include "install/file_writer.h"
 #include "install/folder_below.h"
 #include "install/name_match.h"
+#include "install/shown_path.h"
 #include "install/version_marker.h"
 
 // Candidates are built here; the result of propose_arduino_folder may be
@@ -43,8 +44,11 @@ static int try_candidate(char *buffer, size_t base_len, const char *release) {
                     : snprintf(buffer + base_len, room, "arduino/");
   if (len < 0 || (size_t)len >= room || !dir_exists(buffer))
     return 0;
-  if (detect_arduino_version(buffer))
+  if (detect_arduino_version(buffer)) {
+    // "arduino/" finds a folder named "Arduino" too: shown as it is named.
+    folder_name_as_on_disk(buffer);
     return 1;
+  }
   if (refused_buffer[0])
     return 0;
   held_folder held;

@@ -33,6 +33,7 @@
 #include "install/folder_lock.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
+#include "install/shown_path.h"
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
@@ -80,7 +81,8 @@ static int verify_folder_choice(const char *dir) {
   log_event("release", "%s", log_text(found ? state.version_prefix : "-").text);
   if (found) {
     free((void *)checks);
-    fprintf(stderr, "Arduino %s found in \"%s\".\n", state.version_prefix, state.arduino_dir);
+    fprintf(stderr, "Arduino %s found in \"%s\".\n", state.version_prefix,
+            shown_path(state.arduino_dir));
     return 0;
   }
   // The guard has explained a refusal in the checks; a refused folder is
@@ -91,10 +93,10 @@ static int verify_folder_choice(const char *dir) {
   release_arduino_folder(&held);
   if (newer)
     fprintf(stderr, "%s: \"%s\" holds a newer Pellixkit, and this installer cannot downgrade it.\n",
-            PROGRAM, state.arduino_dir);
+            PROGRAM, shown_path(state.arduino_dir));
   else
     fprintf(stderr, "%s: \"%s\" is not a supported Arduino folder (Arduino %s).\n", PROGRAM,
-            state.arduino_dir, supported_versions_text());
+            shown_path(state.arduino_dir), supported_versions_text());
   fprintf(stderr, "The checks:\n%s", checks);
   if (!dir && !newer)
     fprintf(stderr,
@@ -136,7 +138,8 @@ static int run_install(const held_folder *root) {
     return REFUSAL_STATUS[state.refusal];
   }
   if (result > 0) {
-    fprintf(stderr, "Installed %d entries into \"%s\".\n", payload.count, state.arduino_dir);
+    fprintf(stderr, "Installed %d entries into \"%s\".\n", payload.count,
+            shown_path(state.arduino_dir));
     return 0;
   }
   const char *name = payload.names[state.install_index];
@@ -158,7 +161,7 @@ static int run_verify(void) {
     fprintf(stderr,
             "An install into \"%s\" needs %" PRIu64 " bytes on its disk at most; %" PRIu64
             " bytes are free.\n",
-            state.arduino_dir, state.install_needed, state.install_available);
+            shown_path(state.arduino_dir), state.install_needed, state.install_available);
   if (problems < 0) {
     // The routing itself refused an entry, so the folder cannot hold it.
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
@@ -167,11 +170,11 @@ static int run_verify(void) {
   }
   if (problems == 0) {
     fprintf(stderr, "\"%s\" holds every file and jar member this installer installs there.\n",
-            state.arduino_dir);
+            shown_path(state.arduino_dir));
     return 0;
   }
   fprintf(stderr, "%s: %d files or jar members in \"%s\" are missing or different (listed).\n",
-          PROGRAM, problems, state.arduino_dir);
+          PROGRAM, problems, shown_path(state.arduino_dir));
   return EXIT_NOT_INTACT;
 }
 

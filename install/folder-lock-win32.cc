@@ -18,6 +18,7 @@
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
+#include "install/shown_path.h"
 
 // Tries to take the lock before giving up: each try that finds the file
 // being removed by the installer that held it starts again with a new one.
@@ -31,7 +32,7 @@ static HANDLE lock_file = INVALID_HANDLE_VALUE; // the locked file while the loc
 static int lock_file_failed(const char *root, const char *what, DWORD code) {
   set_error("The install lock of \"%s\" could not be taken: \"%s%s\" could not be %s (Windows "
             "error %lu).  Nothing was installed.",
-            root, root, FOLDER_LOCK_FILE, what, (unsigned long)code);
+            shown_path(root), shown_path(root), FOLDER_LOCK_FILE, what, (unsigned long)code);
   return -1;
 }
 
@@ -76,7 +77,8 @@ static int try_lock_file(const held_folder *root, PSECURITY_DESCRIPTOR security)
 int lock_arduino_folder(const held_folder *root) {
   unlock_arduino_folder();
   if (root->handle == -1) {
-    set_error("The install lock of \"%s\" could not be taken: the folder is not held.", root->name);
+    set_error("The install lock of \"%s\" could not be taken: the folder is not held.",
+              shown_path(root->name));
     return -1;
   }
   PSECURITY_DESCRIPTOR security = private_descriptor(L"");

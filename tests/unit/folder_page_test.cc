@@ -25,6 +25,7 @@
 #include "arduino/folder_page.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
+#include "install/shown_path.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,6 +78,11 @@ struct PathChoice : Fl_Choice {
   PathChoice(int x, int y, int w, int h) : Fl_Choice(x, y, w, h) {}
   using Fl_Choice::draw;
 };
+
+// A folder as the path menu shows it: with backslashes on Windows.
+static std::string shown(const std::string &path) {
+  return shown_path(path.c_str());
+}
 
 class FolderPageTest : public TempDirTest {
 protected:
@@ -167,8 +173,8 @@ protected:
     std::string folder = dir() + name + "/";
     make_dirs(folder + "sub");
     browse(folder + "sub/");
-    EXPECT_EQ(drawn_item(0), folder + "sub/") << name;
-    EXPECT_EQ(drawn_item(1), folder) << name;
+    EXPECT_EQ(drawn_item(0), shown(folder + "sub/")) << name;
+    EXPECT_EQ(drawn_item(1), shown(folder)) << name;
 
     state.path_choice->value(1);
     on_path_menu(state.path_choice, NULL);
@@ -198,7 +204,7 @@ TEST_F(FolderPageTest, SingleClickSelectsAndTestsWithoutLeavingTheList) {
   EXPECT_EQ(state.arduino_dir, dir() + "arduino-ok/");
   EXPECT_EQ(state.browse_dir, dir());
   EXPECT_TRUE(state.folder_next_button->active());
-  EXPECT_EQ(detection_log_text().rfind("Directory: " + dir() + "arduino-ok/\n", 0), 0u);
+  EXPECT_EQ(detection_log_text().rfind("Directory: " + shown(dir() + "arduino-ok/") + "\n", 0), 0u);
 
   click("other/", false);
   EXPECT_EQ(state.arduino_dir, dir() + "other/");
@@ -253,8 +259,8 @@ TEST_F(FolderPageTest, DoubleClickEntersTheFolderWhichStaysSelected) {
   EXPECT_EQ(state.arduino_dir, dir() + "arduino-ok/");
   EXPECT_TRUE(state.folder_next_button->active());
   EXPECT_NE(line_of("lib/"), 0);
-  EXPECT_STREQ(state.path_choice->text(0), state.browse_dir);
-  EXPECT_STREQ(state.path_choice->text(), state.browse_dir);
+  EXPECT_EQ(state.path_choice->text(0), shown(state.browse_dir));
+  EXPECT_EQ(state.path_choice->text(), shown(state.browse_dir));
 
   click("../", true);
   EXPECT_EQ(state.browse_dir, dir());
@@ -267,9 +273,9 @@ TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
   for (int i = 0; i < state.path_choice->size() - 1; i++)
     items.push_back(drawn_item(i));
   ASSERT_GE(items.size(), 4u);
-  EXPECT_EQ(items[0], dir() + "other/");
-  EXPECT_EQ(items[1], dir());
-  EXPECT_EQ(items[items.size() - 2], root());
+  EXPECT_EQ(items[0], shown(dir() + "other/"));
+  EXPECT_EQ(items[1], shown(dir()));
+  EXPECT_EQ(items[items.size() - 2], shown(root()));
   EXPECT_EQ(items.back(), "[All Drives]");
   EXPECT_EQ(state.path_choice->value(), 0);
 
@@ -280,7 +286,7 @@ TEST_F(FolderPageTest, PathMenuListsEveryFolderAboveThenTheDrives) {
   EXPECT_EQ(state.browse_dir, dir());
   EXPECT_EQ(state.arduino_dir, dir());
   EXPECT_NE(line_of("other/"), 0);
-  EXPECT_EQ(drawn_item(0), dir() + "other/");
+  EXPECT_EQ(drawn_item(0), shown(dir() + "other/"));
 }
 
 // Whatever a folder's name holds, the menu draws it as it is, and choosing

@@ -434,9 +434,9 @@ int main(int argc, char **argv) {
   page =
       wait_page("Select Arduino Folder", "Next", "Back:usable Next:usable ?:usable Cancel:usable");
   expect_reason(page, SAMPLE_REASON);
-  // Windows folder names are the same whatever their letters' case.
+  // As Windows writes it, the folder's name in its case on disk.
   const Node *menu = find(page, ROLE_SYSTEM_COMBOBOX, NULL);
-  if (!menu || _stricmp(menu->value.c_str(), folder) != 0)
+  if (!menu || menu->value != folder)
     fail("the path menu's value", menu ? menu->value : "no combo box");
   if (!find(page, ROLE_SYSTEM_LIST, NULL))
     fail("the folder list is not read");

@@ -29,6 +29,7 @@
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
+#include "install/shown_path.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/temp_dir.h"
 
@@ -266,14 +267,16 @@ TEST_F(WindowsLayerTest, LockFileMadeFirstBySomeoneElseIsRefused) {
   make_dirs(path("arduino/lib"));
   const std::string root = path("arduino/");
   const std::string lock_file = root + ".pellixkit-install.lock";
-  const std::string taken = "The install lock of \"" + root + "\" could not be taken: ";
+  // The message shows the folder as Windows writes it.
+  const std::string taken =
+      "The install lock of \"" + std::string(shown_path(root.c_str())) + "\" could not be taken: ";
   const struct {
     const char *what;
     bool folder;
     std::string refusal;
   } cases[] = {
       {"a file held open", false,
-       taken + "\"" + lock_file +
+       taken + "\"" + shown_path(lock_file.c_str()) +
            "\" could not be created or opened (Windows error 32).  Nothing was installed."},
       {"a folder", true,
        taken + "\".pellixkit-install.lock\" is not a plain file of its own.  Nothing was "

@@ -50,7 +50,7 @@ done
 
 "${WINE[@]}" "$INSTALLER" &
 INSTALLER_PID=$!
-"${WINE[@]}" "$CLIENT" "C:/$PROGRAM_FILES/Arduino/" Bounce >"$WORK/client" 2>&1
+"${WINE[@]}" "$CLIENT" "C:\\$PROGRAM_FILES\\Arduino\\" Bounce >"$WORK/client" 2>&1
 status=$?
 cat "$WORK/client"
 [ $status = 0 ] || fail "the accessibility client failed (status $status)"

@@ -43,6 +43,9 @@ for release in 1.0.6 1.6.7; do
   plant_obsolete "$ARDUINO" "$release"
   cp -a "$ARDUINO/lib" "$WORK/lib-before"
   run 0 --dir="$WINDOWS_DIR" --no-driver
+  # The folder is shown as Windows writes it.
+  grep -qF "Arduino $release found in \"$WINDOWS_DIR\\\"." "$WORK/out" ||
+    fail "the folder is not shown with backslashes: $(head -n 1 "$WORK/out")"
   check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
   run 0 --dir="$WINDOWS_DIR" --verify
 done
@@ -97,7 +100,7 @@ mkdir "$ARDUINO/.pellixkit-install.lock"
 folder_state() { (cd "$ARDUINO" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
 folder_state >"$WORK/before"
 run 6 --dir="$WINDOWS_DIR" --no-driver
-grep -qF 'The install lock of "C:/Pellixkit CLI Arduino/" could not be taken: ".pellixkit-install.lock" is not a plain file of its own.  Nothing was installed.' \
+grep -qF 'The install lock of "C:\Pellixkit CLI Arduino\" could not be taken: ".pellixkit-install.lock" is not a plain file of its own.  Nothing was installed.' \
   "$WORK/out" || fail "the squatted lock is not named: $(tail -n 5 "$WORK/out")"
 folder_state | cmp -s - "$WORK/before" || fail "the run refused the lock but changed the folder"
 finish Wine command-line install

@@ -31,7 +31,7 @@ while IFS='|' read -r folder release driver; do
   plant_obsolete "$arduino" "$release"
   cp -a "$arduino/lib" "$WORK/lib-before"
   run 0 --dir="$windows_dir" "$driver" --log="C:\\$folder\\install.log"
-  grep -qF "Installed" "$WORK/out" && grep -qF "into \"C:/$folder/arduino-$release/\"" "$WORK/out" ||
+  grep -qF "Installed" "$WORK/out" && grep -qF "into \"C:\\$folder\\arduino-$release\\\"" "$WORK/out" ||
     fail "$folder: the message does not name the folder as it is: $(tail -n 1 "$WORK/out")"
   check_demo_install "$arduino" "$release" "$WORK/lib-before" "$GENERATOR"
   run 0 --dir="$windows_dir" --verify
