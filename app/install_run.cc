@@ -41,8 +41,15 @@ static void show_progress(int handled) {
   state.copy_progress->redraw();
 }
 
-// Lets the window repaint while the run waits for a file another program holds.
-static void repaint_while_waiting(void) {
+// Says which file the run waits for, one that another program holds, and
+// lets the window repaint meanwhile.
+static void repaint_while_waiting(const char *name) {
+  static char text[PATH_BUFFER_SIZE + 100];
+  snprintf(text, sizeof text,
+           "Waiting for %s%s%s, which another program is using (for up to about 10 seconds)...",
+           name ? "\"" : "a file", name ? name : "", name ? "\"" : "");
+  state.copy_file_box->label(text);
+  state.copy_file_box->redraw();
   Fl::check();
 }
 

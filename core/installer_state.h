@@ -98,7 +98,7 @@ struct InstallerState {
   // Install run.
   int install_index;                     // the entry the next install step handles
   const InstallWatcher *install_watcher; // told of every change an install makes, or null
-  void (*while_waiting)(void);           // run while a held file is waited for, or null
+  void (*while_waiting)(const char *);   // run while the held file named (or null) is waited for
   const char *again_advice;   // what a refused user does next, or null: "click Install again"
   install_refusal refusal;    // why the last run was refused before its first write
   uint64_t install_needed;    // bytes that run could add on the folder's volume, at most

@@ -20,7 +20,7 @@ static int write_bytes(HANDLE file, const unsigned char *bytes, DWORD left) {
     if (!WriteFile(file, bytes, left, &written, NULL) || written == 0) {
       // A range another program locks for a moment is written once it lets go.
       DWORD error = GetLastError();
-      if (is_passing_lock(error) && wait_to_retry(&waited))
+      if (is_passing_lock(error) && wait_to_retry(&waited, NULL))
         continue;
       SetLastError(error);
       keep_system_error();

@@ -277,7 +277,7 @@ static HANDLE open_file_waiting(below_slot slot, const char *name, DWORD access,
   HANDLE handle;
   while ((handle = open_file(slot, name, access, sharing, disposition, created)) ==
              INVALID_HANDLE_VALUE &&
-         is_passing_lock(GetLastError()) && wait_to_retry(&waited))
+         is_passing_lock(GetLastError()) && wait_to_retry(&waited, name))
     ;
   return handle;
 }
@@ -596,7 +596,8 @@ static int rename_over(HANDLE file, below_slot slot, const char *name) {
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED && make_writable(slot, name))
       continue;
-    if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) || !wait_to_retry(&waited)) {
+    if (!(is_passing_lock(error) || error == ERROR_ACCESS_DENIED) ||
+        !wait_to_retry(&waited, name)) {
       SetLastError(error);
       keep_system_error();
       return 0;

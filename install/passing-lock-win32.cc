@@ -14,7 +14,7 @@ int is_passing_lock(DWORD error) {
          error == ERROR_DELETE_PENDING;
 }
 
-int wait_to_retry(DWORD *waited) {
+int wait_to_retry(DWORD *waited, const char *name) {
   if (*waited >= WAIT_LIMIT_MS)
     return 0;
   DWORD pause = FIRST_PAUSE_MS;
@@ -28,7 +28,7 @@ int wait_to_retry(DWORD *waited) {
     Sleep(slice);
     pause -= slice;
     if (state.while_waiting)
-      state.while_waiting();
+      state.while_waiting(name);
   }
   return 1;
 }

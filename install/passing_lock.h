@@ -14,10 +14,12 @@
 // open of the file causes: a sharing or lock violation, or a file being deleted
 int is_passing_lock(DWORD error);
 
-// Pauses before the next try of one operation; *waited (milliseconds, 0
-// before the first pause) counts the pauses so far. The window repaints
-// meanwhile (state.while_waiting).
+// Pauses before the next try of one operation on the file `name` (its
+// name in the folder it is in, or null when not known); *waited
+// (milliseconds, 0 before the first pause) counts the pauses so far. The
+// window repaints meanwhile and says which file it waits for
+// (state.while_waiting).
 // @returns 1 after the pause, 0 when about 10 seconds have been waited already
-int wait_to_retry(DWORD *waited);
+int wait_to_retry(DWORD *waited, const char *name);
 
 #endif

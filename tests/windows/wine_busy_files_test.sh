@@ -8,9 +8,10 @@
 # - the same files held until 2 s after the run has started: it waits them
 #   out and installs;
 # - a file it replaces or deletes with the read-only attribute: it installs.
-# Then the wizard, clicked to the copy page with lib/pde.jar held: Install
-# is refused with the folder as it was and stays usable; with the holder
-# ended, a second Install completes.
+# Then the wizard, clicked to the copy page with lib/pde.jar held: while
+# the held jar is waited for the page says so, then Install is refused with
+# the folder as it was and stays usable; with the holder ended, a second
+# Install completes.
 # Wine keeps a file's read-only attribute as its Unix mode, which root's
 # override of file permissions (CAP_DAC_OVERRIDE) would write through: run
 # as root, Wine and its server run without it, as for any other user, so
@@ -185,12 +186,18 @@ elif hold lib/pde.jar 0; then
   click install
   # Refused once the held file has been waited for: the reason shown in the
   # figure's place and Install usable again (it is not while a run goes on).
-  refused=
+  # While it waits, with Install unusable, the page says so in that place.
+  refused= waiting=
   end=$((SECONDS + 30))
   while [ -z "$refused" ] && [ "$SECONDS" -lt "$end" ]; do
-    [ "$(region_sum "$COPY_TEXT_AREA")" != "$shown" ] && button_usable install && refused=yes
+    if button_usable install; then
+      [ "$(region_sum "$COPY_TEXT_AREA")" != "$shown" ] && refused=yes
+    elif copy_text_shown; then
+      waiting=yes
+    fi
     sleep 0.1
   done
+  [ -n "$waiting" ] || fail "wizard: the copy page said nothing while the held file was waited for"
   if [ -n "$refused" ]; then
     echo "wizard: refused $((SECONDS - end + 30)) s after the click"
   else
