@@ -130,8 +130,9 @@ void install_step(void *) {
 void install_finish(void *) {
   unlock_arduino_folder();
   release_arduino_folder(&install_folder);
-  state.finished_driver_box->label(state.driver_installed ? "USB serial driver: installed"
-                                                          : "USB serial driver: skipped");
+  if (state.finished_driver_box)
+    state.finished_driver_box->label(state.driver_installed ? "USB serial driver: installed"
+                                                            : "USB serial driver: skipped");
   state.wizard->next();
   focus_page();
   show_progress(0);

@@ -112,6 +112,7 @@ static const int REFUSAL_STATUS[] = {
     0,             // REFUSAL_UNREACHABLE: at entry 0, naming the place
     EXIT_NO_SPACE, // REFUSAL_NO_SPACE
     EXIT_IN_USE,   // REFUSAL_IN_USE
+    EXIT_STOPPED,  // REFUSAL_JAR: naming the jar, with the advice of a jar failure
 };
 
 // Installs every entry into the held folder `root` through the engine's
@@ -133,8 +134,9 @@ static int run_install(const held_folder *root) {
   log_work_times(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   state.install_watcher = NULL;
   if (REFUSAL_STATUS[state.refusal] != 0) {
-    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
-    log_event_lines("error", get_last_error());
+    const char *text = state.refusal == REFUSAL_JAR ? install_advice() : get_last_error();
+    fprintf(stderr, "%s: %s\n", PROGRAM, text);
+    log_event_lines("error", text);
     return REFUSAL_STATUS[state.refusal];
   }
   if (result > 0) {

@@ -41,6 +41,7 @@ enum install_refusal {
   REFUSAL_UNREACHABLE, // a place it writes under cannot be reached (a link, a FIFO, ...)
   REFUSAL_NO_SPACE,    // the folder's volume has too little free space
   REFUSAL_IN_USE,      // another program holds a file it changes
+  REFUSAL_JAR,         // a jar it patches cannot be opened (missing, or not a zip archive)
 };
 
 enum {

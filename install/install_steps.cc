@@ -76,7 +76,8 @@ static int run_steps(const held_folder *root, double seconds) {
     int writes = !state.install_watcher || !state.install_watcher->check_only;
     reset_work_times();
     if (writes && timed_check(root) < 0) {
-      state.antivirus_hint = 0;
+      // No entry was routed: the scanners' advice only for a jar refused.
+      state.antivirus_hint = state.refusal == REFUSAL_JAR;
       return -1;
     }
   }

@@ -242,6 +242,8 @@ static int install_core_file(const route_rule *rule, const held_folder *root, in
     return write_below(root, "BOARDS_SUBDIR", "", "keywords.txt", index);
   const char *slash = strrchr(rel, '/');
   if (!slash) {
+    // A message of its own, deliberately: the entry fails naming itself,
+    // rather than with whatever an earlier failure left in last_error.
     set_error("Core file \"%s\" is not within a core folder.", name);
     return -1;
   }

@@ -266,8 +266,12 @@ static int walk_jar(const held_folder *root, const std::string &jar, const plann
   if (!walk->checking)
     return 0;
   zip_t *archive = open_jar(root, jar.c_str());
-  if (!archive)
-    return nothing_installed();
+  if (!archive) {
+    // Told as a jar failure is, with the scanners' advice (install_steps.cc).
+    nothing_installed();
+    state.refusal = REFUSAL_JAR;
+    return -1;
+  }
   discard_jar(archive);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "core/installer_state.h"
 #include "install/install_steps.h"
+#include "install/version_marker.h"
 #include "install/last_error.h"
 #include "payload/payload.h"
 #include "tests/support/fixture_payload.h"
@@ -289,20 +290,24 @@ TEST_F(InstallStepsTest, JarThatCannotBeOpenedFailsAtItsEntryAfterTheBatchBefore
 
 // A place the run would write under that it cannot reach stops the run
 // before its first entry, naming the path, with nothing written: neither
-// the files before it nor the jars.
+// the files before it nor the jars. A jar that cannot be opened is told
+// as a jar failure is, with the advice on scanners (the hint set).
 TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
   const struct {
     const char *what;
     const char *blocked; // a file made at this name below the folder, or null
     const char *gone;    // a jar removed, or null
     std::string message;
+    install_refusal refusal; // what kind of refusal it is
+    int hint;                // antivirus_hint afterwards
   } cases[] = {
       {"a jar that is missing", NULL, CORE,
-       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed."},
+       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed.", REFUSAL_JAR, 1},
       {"a jar that is no zip file", NULL, NULL,
-       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed."},
+       "Unable to open file \"lib/arduino-core.jar\". Nothing was installed.", REFUSAL_JAR, 1},
       {"a file where a folder goes", "examples/Pellix", NULL,
-       "Unable to open directory \"" + dir() + "examples/Pellix/\". Nothing was installed."},
+       "Unable to open directory \"" + dir() + "examples/Pellix/\". Nothing was installed.",
+       REFUSAL_UNREACHABLE, 0},
   };
   payload_set({LOCATIONS, example("A/A.pde"), class_entry(PDE, BASE, "new Base"),
                class_entry(CORE, SERIAL, "new Serial"), example("B/B.pde"), MARKER});
@@ -320,10 +325,16 @@ TEST_F(InstallStepsTest, PlaceOutOfReachStopsTheRunBeforeAnythingIsWritten) {
       write_file(c.blocked, "a file");
     }
     state.install_index = 0;
+    state.antivirus_hint = 0;
     EXPECT_EQ(install_steps(held(dir()), 60.0), -1);
     EXPECT_EQ(state.install_index, 0);
     EXPECT_EQ(get_last_error(), c.message);
-    EXPECT_EQ(state.antivirus_hint, 0);
+    EXPECT_EQ(state.refusal, c.refusal);
+    EXPECT_EQ(state.antivirus_hint, c.hint);
+    // What both programs show: the message, then the advice.
+    std::string advice = install_advice();
+    EXPECT_EQ(advice.rfind(c.message + "\n\n", 0), 0u) << advice;
+    EXPECT_EQ(advice.find("Anti-virus software") != std::string::npos, c.hint == 1) << advice;
     EXPECT_EQ(jar_members(path(PDE)), PDE_BEFORE);
     EXPECT_FALSE(installed(1));
     EXPECT_EQ(read_file("lib/pellixkit.txt"), "<missing>");
