@@ -40,7 +40,7 @@ TITLE="Pellixkit 1.27 Installer"
 # Button geometry in the 500x360 window: x y w h. The default buttons (Next,
 # Install, Done) draw a return arrow, black even when inactive, in their
 # right 26 pixels: only their label's part is given.
-declare -A BUTTONS=(
+declare -gA BUTTONS=(
   [back]="140 323 90 26"
   [next]="240 323 64 26"
   [install]="240 323 64 26"

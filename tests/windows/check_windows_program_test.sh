@@ -3,16 +3,11 @@
 # read from the debug file beside it), and names each fault of the same
 # small program built without the stack protector, ASLR and DEP, and of the
 # stripped program without its debug file.
-# Usage: bash check_windows_program_test.sh SOURCE_DIR BUILD_DIR HARDENED UNHARDENED INSTALL_EXE
+# Programs (harness.sh, without Wine): HARDENED and UNHARDENED, the two
+# small programs; INSTALL_EXE, pellixkit-install.exe.
 set -u
-SRC=$1
-BUILD=$2
-HARDENED=$3
-UNHARDENED=$4
-INSTALL_EXE=$5
-WORK=$(mktemp -d "$BUILD/check-program.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-. "$SRC/tests/scripts/checks.sh"
+. "$(dirname "$0")/harness.sh"
+wine_test --no-wine "$@"
 
 # check EXE: the script's verdict on the 64-bit console program EXE, its
 # complaints in $WORK/out.

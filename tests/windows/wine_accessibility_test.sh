@@ -7,34 +7,12 @@
 # test expects, without Bounce. Then the folder page's reason line as read
 # for a subfolder clicked, a folder with a newer Pellixkit, and no Arduino
 # folder at all.
-# Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_accessibility_test.sh ARCH INSTALLER CLIENT GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64, the Wine of tests/windows/wine.sh (the 64-bit one only: see
-#   its CMakeLists.txt)
+# Runs in the X display of the test suite (DISPLAY); 64-bit only (see
+# tests/windows/CMakeLists.txt).
+# Programs (harness.sh): INSTALLER, the demo installer; CLIENT, accessibility_client.exe.
 set -u
-ARCH=$1
-INSTALLER=$2
-CLIENT=$3
-GENERATOR=$4
-SRC=$5
-BUILD=$6
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix
-SCRIPTS=$SRC/tests/scripts
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-WORK=$(mktemp -d "$BUILD/wine-accessibility.XXXXXX")
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
-. "$SCRIPTS/installer_gui.sh"
-. "$SCRIPTS/checks.sh"
-. "$SCRIPTS/demo_install_checks.sh"
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
-PROGRAM_FILES='Program Files (x86)'
+. "$(dirname "$0")/harness.sh"
+wine_test --gui "$@"
 ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
 rm -rf "$ARDUINO"
 python3 "$SRC/tools/make_sample_arduino.py" --real-size-jars "$TREE" 1.6.7 "$ARDUINO" >/dev/null || {

@@ -17,67 +17,33 @@
 # as root, Wine and its server run without it, as for any other user, so
 # that Wine refuses a write to a read-only file as Windows does.
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
-# Usage: bash wine_busy_files_test.sh ARCH INSTALL_EXE INSTALLER_EXE HOLDER_EXE GENERATOR
-#                                     SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): PROGRAM, pellixkit-install.exe; INSTALLER, the demo
+# installer; HOLDER, file_holder.exe.
 set -u
-ARCH=$1
-PROGRAM=$2
-INSTALLER=$3
-HOLDER=$4
-GENERATOR=$5
-SRC=$6
-BUILD=$7
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix-busy
-SCRIPTS=$SRC/tests/scripts
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-NO_OVERRIDE=()
+WINE_AS=()
 if [ "$(id -u)" = 0 ]; then
-  NO_OVERRIDE=(setpriv --bounding-set=-dac_override,-dac_read_search)
-  "${NO_OVERRIDE[@]}" true 2>/dev/null || {
+  WINE_AS=(setpriv --bounding-set=-dac_override,-dac_read_search)
+  "${WINE_AS[@]}" true 2>/dev/null || {
     echo "note: CAP_DAC_OVERRIDE cannot be dropped here: root writes read-only files regardless"
-    NO_OVERRIDE=()
+    WINE_AS=()
   }
 fi
-WINE=("${NO_OVERRIDE[@]}" bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-# Where the wizard's folder search looks first (see wine_e2e_install_test.sh).
-ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
-WINDOWS_DIR='C:\Program Files (x86)\Arduino'
-if [ "$ARCH" = x86 ]; then
-  ARDUINO="$PREFIX/drive_c/Program Files/Arduino"
-  WINDOWS_DIR='C:\Program Files\Arduino'
-fi
-WORK=$(mktemp -d "$BUILD/wine-busy.XXXXXX")
-INSTALLER_PID=
-HOLDER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      [ -n "$HOLDER_PID" ] && kill "$HOLDER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK" "$ARDUINO"' EXIT
-. "$SCRIPTS/installer_gui.sh"
-. "$SCRIPTS/checks.sh"
-. "$SCRIPTS/demo_install_checks.sh"
-
+. "$(dirname "$0")/harness.sh"
 # A server left by an earlier run may have the override: this run's own starts.
-"${WINE[@]}" wineserver -k 2>/dev/null
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
+wine_test --prefix=busy --gui --fresh-server "$@"
+# Where the wizard's folder search looks first.
+ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
+WINDOWS_DIR="C:\\$PROGRAM_FILES\\Arduino"
+CLEANUP=("$ARDUINO")
+HOLDER_PID=
+wine_test_end() { [ -z "$HOLDER_PID" ] || kill "$HOLDER_PID" 2>/dev/null; }
 READY=$PREFIX/drive_c/pellixkit-held
-START_SECONDS=60
-RESTART_SERVER=("${WINE[@]}" wineserver -k)
 
 # windows_path RELATIVE: the Windows path of a name below the Arduino folder
 windows_path() { printf '%s\\%s' "$WINDOWS_DIR" "${1//\//\\}"; }
 
 # run WANT ARGS...: runs the program, which must end with status WANT
 run() { expect_status "$1" "${WINE[@]}" "$PROGRAM" "${@:2}"; }
-
-# folder_state: every entry of the sample with its mode, and each file's sum
-folder_state() {
-  (cd "$ARDUINO" && find . -printf '%y %m %p\n' | sort && find . -type f -exec cksum {} + | sort)
-}
 
 # sample fresh|installed: a sample Arduino 1.6.7 with the obsolete core files
 # an earlier Pellixkit left (lib/ kept in $WORK/lib-before); for
@@ -135,13 +101,13 @@ HELD=(
 for row in "${HELD[@]}"; do
   IFS='|' read -r what file kind <<<"$row"
   sample "$kind"
-  folder_state >"$WORK/before"
+  folder_state "$ARDUINO" >"$WORK/before"
   if hold "$file" 0; then
     run 9 --dir="$WINDOWS_DIR" --no-driver
     pattern=$(printf '%s' "$file" | sed 's/[].[*^$()+?{}|\\]/\\&/g')
     grep -Eq "\"$pattern\" is in use by another program( \([^)]*\))?\. If Arduino is running, close it, then run pellixkit-install again\." \
       "$WORK/out" || fail "held $what: the in-use message does not name $file: $(tail -n 5 "$WORK/out")"
-    folder_state | cmp -s - "$WORK/before" || fail "held $what: the refused run changed the folder"
+    folder_state "$ARDUINO" | cmp -s - "$WORK/before" || fail "held $what: the refused run changed the folder"
     release
   fi
   run 0 --dir="$WINDOWS_DIR" --no-driver
@@ -180,7 +146,7 @@ if ! start_installer "$HOME" "${WINE[@]}" "$INSTALLER"; then
 elif ! walk_to_copy_page; then
   fail "wizard: could not reach the copy page"
 elif hold lib/pde.jar 0; then
-  folder_state >"$WORK/before"
+  folder_state "$ARDUINO" >"$WORK/before"
   wait_copy_text || fail "wizard: the copy page shows no room figure before Install"
   shown=$(region_sum "$COPY_TEXT_AREA")
   click install
@@ -203,7 +169,7 @@ elif hold lib/pde.jar 0; then
   else
     fail "wizard: no refusal with \"Install\" usable within 30 s"
   fi
-  folder_state | cmp -s - "$WORK/before" || fail "wizard: the refused Install changed the folder"
+  folder_state "$ARDUINO" | cmp -s - "$WORK/before" || fail "wizard: the refused Install changed the folder"
   release
   install_and_close "$ARDUINO/lib/pellixkit.txt" ||
     fail "wizard: the second Install did not end as it should"

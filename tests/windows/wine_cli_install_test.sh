@@ -9,28 +9,12 @@
 # folder or file it leads to, with no reparse point, and makes none
 # itself: the links that the Linux tests plant cannot be shown to the
 # program here.)
-# Usage: bash wine_cli_install_test.sh ARCH INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): PROGRAM, pellixkit-install.exe.
 set -u
-ARCH=$1
-PROGRAM=$2
-GENERATOR=$3
-SRC=$4
-BUILD=$5
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-WORK=$(mktemp -d "$BUILD/wine-cli.XXXXXX")
-trap 'rm -rf "$WORK" "$ARDUINO"' EXIT
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
+. "$(dirname "$0")/harness.sh"
+wine_test "$@"
 ARDUINO="$PREFIX/drive_c/Pellixkit CLI Arduino"
+CLEANUP=("$ARDUINO")
 WINDOWS_DIR='C:\Pellixkit CLI Arduino'
 
 # run WANT ARGS...: runs the program, which must end with status WANT
@@ -96,11 +80,9 @@ rm -rf "$ARDUINO"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
   fail "make_sample_arduino 1.6.7 failed"
 mkdir "$ARDUINO/.pellixkit-install.lock"
-# folder_state: every entry of the sample Arduino, and each file's sum
-folder_state() { (cd "$ARDUINO" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
-folder_state >"$WORK/before"
+folder_state "$ARDUINO" >"$WORK/before"
 run 6 --dir="$WINDOWS_DIR" --no-driver
 grep -qF 'The install lock of "C:\Pellixkit CLI Arduino\" could not be taken: ".pellixkit-install.lock" is not a plain file of its own.  Nothing was installed.' \
   "$WORK/out" || fail "the squatted lock is not named: $(tail -n 5 "$WORK/out")"
-folder_state | cmp -s - "$WORK/before" || fail "the run refused the lock but changed the folder"
+folder_state "$ARDUINO" | cmp -s - "$WORK/before" || fail "the run refused the lock but changed the folder"
 finish Wine command-line install

@@ -10,38 +10,11 @@
 # Done once with a sample 1.6.7 and once with a sample 1.0.6; then once
 # more with the checked folder replaced before Install, which is refused.
 # Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_e2e_install_test.sh ARCH INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): INSTALLER, the demo installer.
 set -u
-ARCH=$1
-INSTALLER=$2
-GENERATOR=$3
-SRC=$4
-BUILD=$5
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix
-SCRIPTS=$SRC/tests/scripts
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-WORK=$(mktemp -d "$BUILD/wine-e2e.XXXXXX")
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
-. "$SCRIPTS/installer_gui.sh"
-. "$SCRIPTS/checks.sh"
-. "$SCRIPTS/demo_install_checks.sh"
-
-# The prefix is made on first use; make it before anything is put into it.
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
-ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
-[ "$ARCH" = x64 ] || ARDUINO="$PREFIX/drive_c/Program Files/Arduino"
-
-# Wine starts slower than the Linux program.
-START_SECONDS=60
-RESTART_SERVER=("${WINE[@]}" wineserver -k)
+. "$(dirname "$0")/harness.sh"
+wine_test --gui "$@"
+ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
 DRIVER_SECONDS=2
 [ "$ARCH" = x64 ] || DRIVER_SECONDS=60
 
@@ -96,9 +69,6 @@ install_into_sample() {
   check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
 }
 
-# tree DIR: every name below DIR with its kind, and each file's checksum
-tree() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
-
 # Between the folder page and Install, the checked folder is moved away and
 # a link to another Arduino folder put at its path: Install is refused with
 # its reason shown and its buttons usable, and neither folder changes.
@@ -115,8 +85,8 @@ install_into_replaced_folder() {
     return
   }
   walk_to_copy_page || fail "replaced folder: could not reach the copy page"
-  tree "$ARDUINO" >"$WORK/checked-before"
-  tree "$elsewhere" >"$WORK/elsewhere-before"
+  folder_state "$ARDUINO" >"$WORK/checked-before"
+  folder_state "$elsewhere" >"$WORK/elsewhere-before"
   mv "$ARDUINO" "$ARDUINO.moved"
   ln -s "$elsewhere" "$ARDUINO"
   wait_copy_text || fail "replaced folder: the copy page shows no room figure before Install"
@@ -125,8 +95,8 @@ install_into_replaced_folder() {
   wait_region_change "$COPY_TEXT_AREA" "$shown" 30 ||
     fail "replaced folder: the refused Install shows no reason"
   button_usable install || fail "replaced folder: \"Install\" is not usable after the refusal"
-  tree "$ARDUINO.moved" | cmp -s - "$WORK/checked-before" || fail "replaced folder: the checked folder changed"
-  tree "$elsewhere" | cmp -s - "$WORK/elsewhere-before" || fail "replaced folder: the folder at its path changed"
+  folder_state "$ARDUINO.moved" | cmp -s - "$WORK/checked-before" || fail "replaced folder: the checked folder changed"
+  folder_state "$elsewhere" | cmp -s - "$WORK/elsewhere-before" || fail "replaced folder: the folder at its path changed"
   click done # "done" stands where "Cancel" is
   wait_exit 20 || fail "replaced folder: the installer did not end after \"Cancel\""
   INSTALLER_PID=

@@ -6,28 +6,12 @@
 # or the folder above it, away and makes a folder at its path again, as an
 # unelevated program of the user could. The run either installs into the
 # folder it checked or stops with a message; no file appears anywhere else.
-# Usage: bash wine_held_folder_test.sh ARCH HEADLESS_EXE GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): PROGRAM, headless_install.exe.
 set -u
-ARCH=$1
-PROGRAM=$2
-GENERATOR=$3
-SRC=$4
-BUILD=$5
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-WORK=$(mktemp -d "$BUILD/wine-held.XXXXXX")
+. "$(dirname "$0")/harness.sh"
+wine_test "$@"
 PARENT="$PREFIX/drive_c/Pellixkit Held"
-trap 'rm -rf "$WORK" "$PARENT"' EXIT
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
+CLEANUP=("$PARENT")
 HOME_DIR="$PARENT/home"
 ARDUINO="$HOME_DIR/arduino"
 WINDOWS_HOME='C:\Pellixkit Held\home'

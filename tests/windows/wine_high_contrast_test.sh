@@ -8,32 +8,14 @@
 # pane are white with black text, as before.
 # Screenshots in BUILD_DIR/wine/high-contrast.
 # Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_high_contrast_test.sh ARCH INSTALLER SOURCE_DIR BUILD_DIR
+# Programs (harness.sh): INSTALLER, the demo installer.
 set -u
-ARCH=$1
-INSTALLER=$2
-SRC=$3
-BUILD=$4
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix-contrast
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=contrast --gui "$@"
 SHOTS=$BUILD/wine/high-contrast
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$ARDUINO"' EXIT
-. "$SRC/tests/scripts/installer_gui.sh"
-. "$SRC/tests/scripts/checks.sh"
-START_SECONDS=60
-RESTART_SERVER=("${WINE[@]}" wineserver -k)
 CONTRAST=(python3 "$SRC/tests/windows/contrast.py")
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
-ARDUINO="$PREFIX/drive_c/Program Files (x86)/Arduino"
-[ "$ARCH" = x64 ] || ARDUINO="$PREFIX/drive_c/Program Files/Arduino"
+ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
+CLEANUP=("$ARDUINO")
 rm -rf "$SHOTS"
 mkdir -p "$SHOTS"
 

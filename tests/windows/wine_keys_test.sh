@@ -7,31 +7,14 @@
 # install run works leave the run to finish; Tab, Shift+Tab, Space and the
 # arrows alone choose the folder again and tick a library off, with the
 # focus seen moving on every page (screenshots in BUILD_DIR/wine/keyboard-walk).
-# Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_keys_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
+# Runs in the X display of the test suite (DISPLAY), in the prefix of José.
+# Programs (harness.sh): INSTALLER, the demo installer.
 set -u
-INSTALLER=$1
-GENERATOR=$2
-SRC=$3
-BUILD=$4
-TREE=$SRC/payload/demo
-WORK=$(mktemp -d "$BUILD/wine-keys.XXXXXX")
-INSTALLER_PID=
-. "$SRC/tests/scripts/installer_gui.sh"
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-. "$SRC/tests/scripts/keys_checks.sh"
-. "$SRC/tests/windows/user_prefix.sh"
-trap '[ -n "$INSTALLER_PID" ] && kill -CONT "$INSTALLER_PID" 2>/dev/null &&
-      kill "$INSTALLER_PID" 2>/dev/null
-      "${USER_WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
-
-make_user_prefix || exit 1
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=jose --user=José --gui "$@"
+. "$SCRIPTS/keys_checks.sh"
 ARDUINO=$PROFILE/Downloads/arduino-1.6.7
-DRIVER_COPY=$USER_PREFIX/drive_c/windows/inf/cdcacm.inf
-# Wine starts slower than the Linux program.
-START_SECONDS=60
-RESTART_SERVER=("${USER_WINE[@]}" wineserver -k)
+DRIVER_COPY=$PREFIX/drive_c/windows/inf/cdcacm.inf
 
 # fresh_sample [OPTION]: a new sample made with the sample tool's option.
 fresh_sample() {
@@ -45,7 +28,7 @@ fresh_sample() {
 }
 
 start() {
-  start_installer "$HOME" "${USER_WINE[@]}" "$INSTALLER" || {
+  start_installer "$HOME" "${WINE[@]}" "$INSTALLER" || {
     fail "no window titled \"$TITLE\""
     exit 1
   }

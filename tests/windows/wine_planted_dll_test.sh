@@ -20,39 +20,13 @@
 # driver store's copy is the payload's INF, and nothing of it is left
 # afterwards.
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
-# Usage: bash wine_planted_dll_test.sh x64|x86 INSTALLER_EXE INSTALL_EXE SOURCE_DIR BUILD_DIR
+# Programs (harness.sh): INSTALLER, the demo installer; CLI, pellixkit-install.exe.
 set -u
-ARCH=$1
-INSTALLER=$2
-CLI=$3
-SRC=$4
-BUILD=$5
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix-planted-dll
-WORK=$(mktemp -d "$BUILD/wine-planted.XXXXXX")
-SCRIPTS=$SRC/tests/scripts
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
-. "$SCRIPTS/installer_gui.sh"
-. "$SCRIPTS/checks.sh"
-
-case $ARCH in
-x64) CC=x86_64-w64-mingw32-gcc ;;
-x86) CC=i686-w64-mingw32-gcc ;;
-*)
-  echo "FAIL: architecture $ARCH is neither x64 nor x86"
-  exit 1
-  ;;
-esac
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=planted-dll --gui "$@"
+CC=x86_64-w64-mingw32-gcc
+[ "$ARCH" = x64 ] || CC=i686-w64-mingw32-gcc
 PROBES=(newdev comctl32 msimg32 dwmapi uxtheme cfgmgr32 shcore oleacc)
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
 DOWNLOADS=$PREFIX/drive_c/users/Public/Downloads/pellixkit
 rm -rf "$DOWNLOADS"
 mkdir -p "$DOWNLOADS"
@@ -97,17 +71,12 @@ package_in_temp() {
     \( -iname 'cdcacm.*' -o -iname 'pellixkit-driver-*' \) 2>/dev/null
 }
 
-# The 32-bit Program Files folder, where the folder search looks first.
-PROGRAM_FILES='Program Files (x86)'
-[ "$ARCH" = x64 ] || PROGRAM_FILES='Program Files'
 ARDUINO="$PREFIX/drive_c/$PROGRAM_FILES/Arduino"
 rm -rf "$ARDUINO"
 python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
   fail "make_sample_arduino failed"
 
 # The wizard: the driver installed at the click, then on to the copy page.
-START_SECONDS=60
-RESTART_SERVER=("${WINE[@]}" wineserver -k)
 if start_installer "$HOME" "${WINE[@]}" "$DOWNLOADS/pellixkit-installer.exe"; then
   wait_usable next 60 || fail "\"Next\" on the welcome page never became usable"
   click next

@@ -5,37 +5,20 @@
 # replaces is held too, refuses (9) naming the jar and saying that another
 # program uses it, with the folder as it was; never "does not exist" or
 # "Unable to open directory". Once the holders end the same command installs.
-# Usage: bash wine_readers_test.sh ARCH INSTALL_EXE HOLDER_EXE GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): PROGRAM, pellixkit-install.exe; HOLDER, file_holder.exe.
 set -u
-ARCH=$1
-PROGRAM=$2
-HOLDER=$3
-GENERATOR=$4
-SRC=$5
-BUILD=$6
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix-readers
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=readers --end-server "$@"
 ARDUINO=$PREFIX/drive_c/arduino
-WORK=$(mktemp -d "$BUILD/wine-readers.XXXXXX")
+CLEANUP=("$ARDUINO")
 HOLDERS=()
-trap 'for pid in "${HOLDERS[@]}"; do kill "$pid" 2>/dev/null; done
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK" "$ARDUINO"' EXIT
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
+wine_test_end() {
+  local pid
+  for pid in "${HOLDERS[@]}"; do kill "$pid" 2>/dev/null; done
 }
 
 # run WANT ARGS...: runs the program, which must end with status WANT
 run() { expect_status "$1" "${WINE[@]}" "$PROGRAM" "${@:2}"; }
-
-# folder_state: every entry of the sample, and each file's sum
-folder_state() { (cd "$ARDUINO" && find . -printf '%y %p\n' | sort && find . -type f -exec cksum {} + | sort); }
 
 # sample: a fresh sample Arduino 1.6.7 at C:\arduino (lib/ kept in $WORK/lib-before)
 sample() {
@@ -90,13 +73,13 @@ release
 # The jar held with read sharing as well: it cannot be replaced, and the
 # refusal names it and why.
 sample
-folder_state >"$WORK/before"
+folder_state "$ARDUINO" >"$WORK/before"
 hold none 'C:\arduino' && hold none 'C:\arduino\lib' && hold read 'C:\arduino\lib\pde.jar' && {
   run 9 --dir='C:\arduino' --no-driver
   no_wrong_reason "folders and jar held"
   grep -Eq '"lib/pde.jar" is in use by another program( \([^)]*\))?\.' "$WORK/out" ||
     fail "folders and jar held: the refusal does not name lib/pde.jar: $(tail -n 5 "$WORK/out")"
-  folder_state | cmp -s - "$WORK/before" || fail "folders and jar held: the refused run changed the folder"
+  folder_state "$ARDUINO" | cmp -s - "$WORK/before" || fail "folders and jar held: the refused run changed the folder"
 }
 release
 run 0 --dir='C:\arduino' --no-driver

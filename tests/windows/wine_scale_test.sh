@@ -5,44 +5,18 @@
 # measured by FLTK in the running wizard at that scale (layout_probe.exe,
 # which also shows that its measure catches a cut text).
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
-# Usage: bash wine_scale_test.sh x64|x86 INSTALLER_EXE PROBE_EXE SOURCE_DIR BUILD_DIR
+# Programs (harness.sh): INSTALLER, the demo installer; PROBE, layout_probe.exe.
 set -u
-ARCH=$1
-INSTALLER=$2
-PROBE=$3
-SRC=$4
-BUILD=$5
-PREFIX=$BUILD/wine/prefix-scale
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-WORK=$(mktemp -d "$BUILD/wine-scale.XXXXXX")
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null
-      "${WINE[@]}" wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
-. "$SRC/tests/scripts/installer_gui.sh"
-. "$SRC/tests/scripts/checks.sh"
-START_SECONDS=60
-RESTART_SERVER=("${WINE[@]}" wineserver -k)
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=scale --gui "$@"
 
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
-
-# Runs the probe, its lines in $WORK/probe and its exit status in
-# PROBE_STATUS. A probe whose window has no size ran in a Wine server whose
-# desktop process is lost (see start_installer): that server is ended and
-# the probe runs again.
+# Runs the probe, its lines in $WORK/probe and its exit status in STATUS.
+# A probe whose window has no size ran in a Wine server whose desktop
+# process is lost: it runs again (harness.sh).
 run_probe() {
-  local attempt
-  for attempt in 1 2 3; do
-    # Wine ends the program's lines with CR LF.
-    "${WINE[@]}" "$PROBE" 2>&1 | tr -d '\r' >"$WORK/probe"
-    PROBE_STATUS=${PIPESTATUS[0]}
-    grep -q '^window: 0x0 pixels' "$WORK/probe" || return 0
-    echo "note: the probe's window has no size; the Wine server is ended and the probe run again"
-    "${RESTART_SERVER[@]}" >/dev/null 2>&1
-  done
+  run_again_if_stuck 0 "$WORK/probe-output" '^window: 0x0 pixels' "${WINE[@]}" "$PROBE"
+  # Wine ends the program's lines with CR LF.
+  tr -d '\r' <"$WORK/probe-output" >"$WORK/probe"
 }
 
 # percent LogPixels
@@ -68,7 +42,7 @@ for row in "${SCALES[@]}"; do
   fi
 
   run_probe
-  [ "$PROBE_STATUS" = 0 ] ||
+  [ "$STATUS" = 0 ] ||
     fail "$percent %: a label does not fit its widget, or the probe failed:
 $(grep -v ': fits$' "$WORK/probe")"
   grep -q "^window: $want pixels" "$WORK/probe" ||

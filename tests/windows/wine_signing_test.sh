@@ -3,16 +3,11 @@
 # PKCS#12 file with a password, the signature verifies and covers the file
 # (one changed byte fails the check), the signed program runs under Wine,
 # and a wrong password leaves the program as it was.
-# Usage: bash wine_signing_test.sh INSTALL_EXE SOURCE_DIR BUILD_DIR
+# Programs (harness.sh): PROGRAM, pellixkit-install.exe; 64-bit only.
 set -u
-PROGRAM=$1
-SRC=$2
-BUILD=$3
-WORK=$(mktemp -d "$BUILD/signing.XXXXXX")
-WINE=(bash "$SRC/tests/windows/wine.sh" x64 "$BUILD/wine/prefix")
+. "$(dirname "$0")/harness.sh"
+wine_test "$@"
 SIGN=("$SRC/scripts/sign-windows.sh")
-trap 'rm -rf "$WORK"' EXIT
-. "$SRC/tests/scripts/checks.sh"
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Pellixkit test signer" \
   -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \

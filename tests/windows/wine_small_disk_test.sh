@@ -13,51 +13,35 @@
 # needs root; where mounting is not permitted the test says so and skips.
 # Wine's server opens the files for its programs, so it runs in that
 # namespace too: the script runs itself there (--inside), with no server of
-# its prefix left outside.
-# Usage: bash wine_small_disk_test.sh INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
+# its prefix left outside. 64-bit only.
+# Programs (harness.sh): PROGRAM, pellixkit-install.exe.
 set -u
+INSIDE=
 if [ "${1:-}" = --inside ]; then
   INSIDE=yes
   shift
 fi
-PROGRAM=$1
-GENERATOR=$2
-SRC=$3
-BUILD=$4
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix-disk
-WINE=(bash "$SRC/tests/windows/wine.sh" x64 "$PREFIX")
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=disk --end-server "$@"
 DRIVE=$PREFIX/dosdevices/e:
 
-if [ -z "${INSIDE:-}" ]; then
-  WORK=$(mktemp -d "$BUILD/wine-disk.XXXXXX")
-  trap '"${WINE[@]}" wineserver -k 2>/dev/null; rm -f "$DRIVE"; rm -rf "$WORK"' EXIT
+if [ -z "$INSIDE" ]; then
+  CLEANUP=("$DRIVE")
   mkdir "$WORK/disk"
-  if ! unshare -m --propagation private mount -t tmpfs -o size=16m tmpfs "$WORK/disk" \
-    2>"$WORK/err"; then
-    echo "skipped: mounting a tmpfs in a private mount namespace is not permitted here" \
-      "($(cat "$WORK/err"))"
-    exit 0
-  fi
-  "${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-    echo "FAIL: no Wine prefix"
-    exit 1
-  }
+  unshare -m --propagation private mount -t tmpfs -o size=16m tmpfs "$WORK/disk" 2>"$WORK/err" ||
+    skip "mounting a tmpfs in a private mount namespace is not permitted here ($(cat "$WORK/err"))"
   "${WINE[@]}" wineserver -k 2>/dev/null
-  WORK=$WORK unshare -m --propagation private bash "$0" --inside "$@"
+  HARNESS_WORK=$WORK unshare -m --propagation private bash "$0" --inside "$@"
   exit
 fi
 
 # Inside the namespace, WORK from outside.
 DISK=$WORK/disk
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
 mount -t tmpfs -o size=16m tmpfs "$DISK" || {
   echo "FAIL: no tmpfs in the namespace"
   exit 1
 }
 ln -sfn "$DISK" "$DRIVE"
-trap '"${WINE[@]}" wineserver -k 2>/dev/null' EXIT
 ARDUINO=$DISK/arduino
 LOG=$PREFIX/drive_c/pellixkit-disk.log
 MB=1048576
@@ -90,11 +74,6 @@ leave() {
   [ "$(free_bytes)" = "$1" ] || fail "$what: the disk has $(free_bytes) bytes free, not $1"
 }
 
-# folder_state: every entry of the sample with its mode, and each file's sum
-folder_state() {
-  (cd "$ARDUINO" && find . -printf '%y %m %p\n' | sort && find . -type f -exec cksum {} + | sort)
-}
-
 # Each row: the sample's jars, and whether the bytes the run asked for must
 # be at most 10 % above those it used.
 ROWS=(
@@ -117,14 +96,14 @@ for row in "${ROWS[@]}"; do
 
   # One block short: refused, with both figures, nothing written.
   leave $(((needed - 1) / BLOCK * BLOCK))
-  folder_state >"$WORK/before"
+  folder_state "$ARDUINO" >"$WORK/before"
   run 8 --no-driver
   [ "$NEEDED" = "$needed" ] || fail "$what: the refused run needs $NEEDED bytes, --verify said $needed"
   [ "$FREE" = "$(free_bytes)" ] || fail "$what: the refused run counts $FREE bytes free, the disk has $(free_bytes)"
   message="Pellixkit needs $(((needed + MB - 1) / MB)) MB on the disk that holds \"E:/arduino/\", and only $(($(free_bytes) / MB)) MB are free. Free some space, then run pellixkit-install again."
   grep -qF "$message" "$WORK/out" ||
     fail "$what: the refusal is not '$message': $(tail -n 3 "$WORK/out")"
-  folder_state | cmp -s - "$WORK/before" || fail "$what: the refused run changed the folder"
+  folder_state "$ARDUINO" | cmp -s - "$WORK/before" || fail "$what: the refused run changed the folder"
   echo "$what: refused with: $(grep -F 'Pellixkit needs' "$WORK/out" | tr -d '\r')"
 
   # Just the bytes it needs: installed.

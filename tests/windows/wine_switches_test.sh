@@ -5,29 +5,12 @@
 # usage, as pellixkit-install.exe /? and -h do; pellixkit-install.exe takes
 # /DIR= as --dir=.
 # Runs in the X display of the test suite (DISPLAY).
-# Usage: bash wine_switches_test.sh ARCH INSTALLER INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
-#   ARCH: x64 or x86, the Wine of tests/windows/wine.sh
+# Programs (harness.sh): INSTALLER, the demo installer; CLI, pellixkit-install.exe.
 set -u
-ARCH=$1
-INSTALLER=$2
-CLI=$3
-GENERATOR=$4
-SRC=$5
-BUILD=$6
-TREE=$SRC/payload/demo
-PREFIX=$BUILD/wine/prefix
-WINE=(bash "$SRC/tests/windows/wine.sh" "$ARCH" "$PREFIX")
-[ "$ARCH" = x64 ] || bash "$SRC/scripts/wine32.sh" check || exit 77
-WORK=$(mktemp -d "$BUILD/wine-switches.XXXXXX")
-trap 'rm -rf "$WORK" "$ARDUINO"' EXIT
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-
-"${WINE[@]}" cmd /c exit >/dev/null 2>&1 || {
-  echo "FAIL: no Wine prefix"
-  exit 1
-}
+. "$(dirname "$0")/harness.sh"
+wine_test "$@"
 ARDUINO="$PREFIX/drive_c/Pellixkit Switches/Arduino"
+CLEANUP=("$ARDUINO")
 WINDOWS_DIR='C:\Pellixkit Switches\Arduino'
 
 # silent_run WANT ARGS...: the wizard with ARGS ends with status WANT, and

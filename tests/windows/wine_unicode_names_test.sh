@@ -3,29 +3,20 @@
 # temporary folder in his profile, and into C:\Ωmega & R@D\arduino-1.6.7,
 # each leaving what the Linux end-to-end test expects, naming the folder as
 # it is in its messages; --verify then finds each intact.
-# Usage: bash wine_unicode_names_test.sh INSTALL_EXE GENERATOR SOURCE_DIR BUILD_DIR
+# In the prefix of José. Programs (harness.sh): PROGRAM, pellixkit-install.exe.
 set -u
-PROGRAM=$1
-GENERATOR=$2
-SRC=$3
-BUILD=$4
-TREE=$SRC/payload/demo
-WORK=$(mktemp -d "$BUILD/wine-names.XXXXXX")
-. "$SRC/tests/scripts/checks.sh"
-. "$SRC/tests/scripts/demo_install_checks.sh"
-. "$SRC/tests/windows/user_prefix.sh"
-trap 'rm -rf "$WORK" "$USER_PREFIX/drive_c/张伟" "$USER_PREFIX/drive_c/Ωmega & R@D"' EXIT
-
-make_user_prefix || exit 1
+. "$(dirname "$0")/harness.sh"
+wine_test --prefix=jose --user=José "$@"
+CLEANUP=("$PREFIX/drive_c/张伟" "$PREFIX/drive_c/Ωmega & R@D")
 
 # run WANT ARGS...: runs the program, which must end with status WANT
-run() { expect_status "$1" "${USER_WINE[@]}" "$PROGRAM" "${@:2}"; }
+run() { expect_status "$1" "${WINE[@]}" "$PROGRAM" "${@:2}"; }
 
 # folder (below C:\), release, driver option
 while IFS='|' read -r folder release driver; do
-  arduino="$USER_PREFIX/drive_c/$folder/arduino-$release"
+  arduino="$PREFIX/drive_c/$folder/arduino-$release"
   windows_dir="C:\\$folder\\arduino-$release"
-  rm -rf "$USER_PREFIX/drive_c/$folder" "$WORK/lib-before"
+  rm -rf "$PREFIX/drive_c/$folder" "$WORK/lib-before"
   python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$release" "$arduino" >/dev/null ||
     fail "make_sample_arduino $release failed"
   plant_obsolete "$arduino" "$release"
@@ -42,7 +33,7 @@ CASES
 
 # The driver package came from a temporary folder in José's profile (the
 # log has Windows line ends, and writes a backslash as two).
-log="$USER_PREFIX/drive_c/张伟/install.log"
+log="$PREFIX/drive_c/张伟/install.log"
 grep -qP '^driver\tpackage\tC:\\\\users\\\\José\\\\.*\\\\cdcacm\.inf\r?$' "$log" ||
   fail "the driver package was not in José's profile: $(grep '^driver' "$log" | head -n 2)"
 grep -qP '^driver\tinstalled' "$log" || fail "the driver was not installed: $(grep '^driver' "$log")"
