@@ -17,9 +17,10 @@
 #        and demo_install_checks.sh; skips (77) where the i386 Wine cannot
 #        work; makes the prefix (FAIL and 1 where it cannot)
 #          --prefix=NAME  the prefix $BUILD/wine/prefix-NAME, not the shared one
-#          --user=NAME    the prefix's user (Wine names the profile after
-#                         USER), PROFILE its profile folder, with Documents,
-#                         Downloads and Desktop folders of its own
+#          --user=NAME    with --prefix: the prefix's user (Wine names the
+#                         profile after USER), PROFILE its profile folder,
+#                         with Documents, Downloads and Desktop folders of
+#                         its own and a HOME of its own
 #          --gui          sources installer_gui.sh for the window; at exit
 #                         ends INSTALLER_PID and the prefix's Wine server
 #          --end-server   at exit ends the prefix's Wine server
