@@ -130,7 +130,11 @@ run_again_if_stuck() {
   local seconds=$1 out=$2 lost=$3 attempt
   shift 3
   for attempt in 1 2 3; do
-    timeout -k 10 "$seconds" "$@" >"$out" 2>&1
+    if [ "$seconds" = 0 ]; then
+      "$@" >"$out" 2>&1
+    else
+      timeout -k 10 "$seconds" "$@" >"$out" 2>&1
+    fi
     STATUS=$?
     if [ "$STATUS" = 124 ] || [ "$STATUS" = 137 ]; then
       echo "note: $(basename "${*: -1}") did not end within $seconds s; run again"
