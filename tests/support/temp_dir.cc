@@ -12,6 +12,7 @@
 
 #include "core/installer_state.h"
 #include "core/portable.h"
+#include "install/file_closer.h"
 #include "install/folder_below.h"
 
 void reset_installer_state(void) {
@@ -66,6 +67,14 @@ void TempDirTest::write_file(const std::string &rel, const std::string &content)
 }
 
 std::string TempDirTest::read_file(const std::string &rel) const {
+  // On 64-bit Windows a file just written may still be open on the close
+  // pool's threads, a replaced one with the delete access of its rename,
+  // which a reader that does not share deleting cannot open past: the
+  // test reads once the writer's closes are done, as the install's marker
+  // is written. A close that failed is left for the test to be told.
+  int unused;
+  if (!close_failed())
+    wait_for_closes(&unused);
   std::ifstream in(dir_ + rel, std::ios::binary);
   if (!in)
     return "<missing>";
