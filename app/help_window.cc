@@ -8,6 +8,7 @@
 #include <FL/Fl_Window.H>
 
 #include "app/accessible.h"
+#include "app/layout.h"
 #include "app/make_label.h"
 #include "app/system_colors.h"
 #include "app/wizard_page.h"
@@ -16,19 +17,21 @@
 
 static void build_help_window(void) {
   Fl_Group::current(NULL); // a top-level window, not a child of the open group
-  state.help_window = new PageWindow(400, 360);
-  make_window_box(0, 0, 400, 60, FL_FLAT_BOX);
-  make_window_label(200, 4, FL_HELVETICA_BOLD, 16, 1, "Supported Arduino Versions:");
-  make_window_label(200, 26, FL_HELVETICA, 15, 1, supported_versions_text());
-  make_box(0, 60, 400, 2, FL_THIN_DOWN_BOX);
-  Fl_Text_Display *log_view = new Fl_Text_Display(32, 75, 336, 223);
+  state.help_window = new PageWindow(HELP_WINDOW.w, HELP_WINDOW.h);
+  make_window_box(LAYOUT_XYWH(HELP_BACKGROUND), FL_FLAT_BOX);
+  make_window_label(HELP_TITLE.x, HELP_TITLE.y, FL_HELVETICA_BOLD, 16, 1,
+                    "Supported Arduino Versions:");
+  make_window_label(HELP_RELEASES.x, HELP_RELEASES.y, FL_HELVETICA, 15, 1,
+                    supported_versions_text());
+  make_box(LAYOUT_XYWH(HELP_HEADER_RULE), FL_THIN_DOWN_BOX);
+  Fl_Text_Display *log_view = new Fl_Text_Display(LAYOUT_XYWH(HELP_LOG));
   log_view->color(FL_BACKGROUND2_COLOR);
   log_view->textcolor(WINDOW_TEXT_COLOR);
   log_view->buffer(state.detection_log);
   // A long line (a folder's path, a refusal) is read in whole, not cut at the edge.
   log_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-  make_box(4, 312, 392, 2, FL_THIN_DOWN_BOX);
-  Fl_Button *ok = new Fl_Button(155, 323, 90, 26);
+  make_box(LAYOUT_XYWH(HELP_FOOTER_RULE), FL_THIN_DOWN_BOX);
+  Fl_Button *ok = new Fl_Button(LAYOUT_XYWH(HELP_OK_BUTTON));
   set_mnemonic_label(ok, "&Ok");
   ok->callback(hide_help);
   state.help_window->label("Pellixkit Help");

@@ -11,4 +11,17 @@
 // Proposes the Arduino folder and tests it while building the folder page.
 void build_pages(void);
 
+// Each builds one page as build_pages does, inside the current group, with
+// its geometry from layout.h; the page tests build theirs with these. The
+// pages after the welcome page show state.header_icon (null: none).
+void build_welcome_page(void);
+void build_driver_page(void);
+// Also proposes the Arduino folder and tests it (state.detection_log made).
+void build_folder_page(void);
+// Lists the payload's optional libraries and shows the first.
+void build_libraries_page(void);
+// Its progress counts payload.count entries.
+void build_copy_page(void);
+void build_finished_page(void);
+
 #endif

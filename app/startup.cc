@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include "app/layout.h"
 #include "app/navigation.h"
 #include "app/pages.h"
 #include "core/detection_log.h"
@@ -14,8 +15,8 @@
 void build_main_window(void) {
   payload_fixup();
   create_detection_log();
-  state.main_window = new Fl_Window(500, 360, "Pellixkit 1.27 Installer");
-  state.wizard = new Fl_Wizard(0, 0, 500, 360);
+  state.main_window = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h, "Pellixkit 1.27 Installer");
+  state.wizard = new Fl_Wizard(LAYOUT_XYWH(WINDOW_RECT));
   build_pages();
   state.wizard->end();
   state.main_window->end();

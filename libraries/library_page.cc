@@ -8,12 +8,13 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "app/layout.h"
 #include "app/png_image.h"
 #include "core/installer_state.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 
-enum { DESCRIPTION_MAX = 1023, DETAILS_X = 236, DETAILS_W = 244 };
+enum { DESCRIPTION_MAX = 1023 };
 
 static int browser_count(void) {
   return state.library_browser->nitems();
@@ -47,16 +48,19 @@ static void update_toggles(void) {
   state.library_all_button->value(ticked >= state.library_browser->nitems());
 }
 
-// Shows the picture and moves the description below it.
+// Shows the picture at the top of the details and moves the description
+// below it.
 static void show_picture(int index) {
   png_image *picture = new png_image(index);
   int h = picture->h();
   state.library_image_box->image(picture);
   delete state.library_image;
   state.library_image = picture;
-  state.library_image_box->resize(DETAILS_X, 100, DETAILS_W, h);
-  state.library_spacer_box->resize(DETAILS_X, 100 + h, DETAILS_W, 12);
-  state.library_text_box->resize(DETAILS_X, 112 + h, DETAILS_W, 170 - h);
+  const LayoutRect &area = LIBRARY_DETAILS;
+  state.library_image_box->resize(area.x, area.y, area.w, h);
+  state.library_spacer_box->resize(area.x, area.y + h, area.w, LIBRARY_PICTURE_GAP);
+  state.library_text_box->resize(area.x, area.y + h + LIBRARY_PICTURE_GAP, area.w,
+                                 area.h - h - LIBRARY_PICTURE_GAP);
   state.libraries_page->redraw();
 }
 

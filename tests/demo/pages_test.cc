@@ -28,6 +28,7 @@
 
 #include "app/help_window.h"
 #include "app/install_run.h"
+#include "app/layout.h"
 #include "app/navigation.h"
 #include "app/pages.h"
 #include "app/startup.h"
@@ -40,20 +41,20 @@
 // From FL/x.H, whose X11 macros clash with the test framework.
 void fl_open_display();
 
-enum { ANY = -1 };
 enum Shown { ACTIVE, INACTIVE, HIDDEN, HIDDEN_ACTIVE };
 enum Place { AT, CENTRED_ON };
 
 // One widget of a page, in the page's order: creation order, with the
 // controls (every widget but the boxes) then put in reading order among
-// their places, the order Tab follows. A label box made to fit its
-// text has a font-dependent width: its width and height are ANY, and a
-// centred one is checked for its centre.
+// their places, the order Tab follows. Each stands where app/layout.h
+// says. A label box made to fit its text has a font-dependent size (its
+// place's width and height are 0), and a centred one is checked for its
+// centre.
 struct WidgetRow {
   int page;
   int child;
   Place place;
-  int x, y, w, h;
+  LayoutRect rect;
   const char *label; // null: not checked
   Shown shown;
   bool image; // carries a picture
@@ -62,75 +63,75 @@ struct WidgetRow {
 // clang-format off
 static const WidgetRow ROWS[] = {
   // welcome
-  {0, 0, AT, 0, 0, 144, 312, NULL, ACTIVE, true},
-  {0, 1, AT, 144, 0, 356, 312, NULL, ACTIVE, false},
-  {0, 2, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {0, 3, AT, 144, 0, 2, 312, NULL, ACTIVE, false},
-  {0, 4, CENTRED_ON, 323, 6, ANY, ANY, "Pellixkit", ACTIVE, false},
-  {0, 5, CENTRED_ON, 323, 48, ANY, ANY, "Version 1.27", ACTIVE, false},
-  {0, 6, AT, 162, 76, 320, 113, NULL, ACTIVE, true},
-  {0, 7, CENTRED_ON, 323, 196, ANY, ANY, "for Arduino", ACTIVE, false},
-  {0, 8, CENTRED_ON, 323, 212, ANY, ANY, "1.0.6, 1.6.3, 1.6.5-r5, 1.6.6, 1.6.7", ACTIVE, false},
-  {0, 9, AT, 176, 244, 292, 130, "This installer adds files to your Arduino software so you can "
+  {0, 0, AT, WELCOME_PICTURE, NULL, ACTIVE, true},
+  {0, 1, AT, WELCOME_BACKGROUND, NULL, ACTIVE, false},
+  {0, 2, AT, FOOTER_RULE, NULL, ACTIVE, false},
+  {0, 3, AT, WELCOME_RULE, NULL, ACTIVE, false},
+  {0, 4, CENTRED_ON, WELCOME_NAME, "Pellixkit", ACTIVE, false},
+  {0, 5, CENTRED_ON, WELCOME_VERSION, "Version 1.27", ACTIVE, false},
+  {0, 6, AT, WELCOME_LOGO, NULL, ACTIVE, true},
+  {0, 7, CENTRED_ON, WELCOME_FOR, "for Arduino", ACTIVE, false},
+  {0, 8, CENTRED_ON, WELCOME_RELEASES, "1.0.6, 1.6.3, 1.6.5-r5, 1.6.6, 1.6.7", ACTIVE, false},
+  {0, 9, AT, WELCOME_TEXT, "This installer adds files to your Arduino software so you can "
                                  "build and run sketches on Pellix.", ACTIVE, false},
-  {0, 10, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
-  {0, 11, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
-  {0, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {0, 10, AT, BACK_BUTTON, "Back", INACTIVE, false},
+  {0, 11, AT, NEXT_BUTTON, "Next", ACTIVE, false},
+  {0, 12, AT, CANCEL_BUTTON, "Cancel", ACTIVE, false},
   // driver
-  {1, 0, AT, 0, 0, 400, 60, NULL, ACTIVE, false},
-  {1, 1, AT, 10, 6, ANY, ANY, "Virtual Serial Driver", ACTIVE, false},
-  {1, 2, AT, 16, 32, ANY, ANY, "Install support for USB Serial", ACTIVE, false},
-  {1, 3, AT, 400, 0, 100, 60, NULL, ACTIVE, true},
-  {1, 4, AT, 0, 60, 500, 2, NULL, ACTIVE, false},
-  {1, 5, AT, 32, 92, 436, 152, NULL, ACTIVE, false},
-  {1, 6, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {1, 7, AT, 30, 260, 120, 26, "Update Driver", HIDDEN, false},
-  {1, 8, AT, 320, 260, 150, 26, "Skip Driver Install", HIDDEN, false},
-  {1, 9, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
-  {1, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {1, 11, AT, 390, 323, 90, 26, "Cancel", INACTIVE, false},
+  {1, 0, AT, HEADER_BACKGROUND, NULL, ACTIVE, false},
+  {1, 1, AT, HEADER_TITLE, "Virtual Serial Driver", ACTIVE, false},
+  {1, 2, AT, HEADER_SUBTITLE, "Install support for USB Serial", ACTIVE, false},
+  {1, 3, AT, HEADER_ICON, NULL, ACTIVE, true},
+  {1, 4, AT, HEADER_RULE, NULL, ACTIVE, false},
+  {1, 5, AT, DRIVER_STATUS, NULL, ACTIVE, false},
+  {1, 6, AT, FOOTER_RULE, NULL, ACTIVE, false},
+  {1, 7, AT, DRIVER_UPDATE_BUTTON, "Update Driver", HIDDEN, false},
+  {1, 8, AT, DRIVER_SKIP_BUTTON, "Skip Driver Install", HIDDEN, false},
+  {1, 9, AT, BACK_BUTTON, "Back", INACTIVE, false},
+  {1, 10, AT, NEXT_BUTTON, "Next", INACTIVE, false},
+  {1, 11, AT, CANCEL_BUTTON, "Cancel", INACTIVE, false},
   // folder
-  {2, 1, AT, 10, 6, ANY, ANY, "Select Arduino Folder", ACTIVE, false},
-  {2, 2, AT, 16, 32, ANY, ANY, "Choose Arduino location to install Pellixkit", ACTIVE, false},
-  {2, 5, AT, 32, 75, 436, 30, NULL, ACTIVE, false},
-  {2, 6, AT, 32, 112, 436, 186, NULL, ACTIVE, false},
-  {2, 7, AT, 32, 298, 436, 14, "No Arduino folder found in the usual places: choose yours above.", ACTIVE, false},
-  {2, 8, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {2, 9, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {2, 10, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {2, 11, AT, 340, 323, 26, 26, "?", ACTIVE, false},
-  {2, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {2, 1, AT, HEADER_TITLE, "Select Arduino Folder", ACTIVE, false},
+  {2, 2, AT, HEADER_SUBTITLE, "Choose Arduino location to install Pellixkit", ACTIVE, false},
+  {2, 5, AT, PATH_MENU, NULL, ACTIVE, false},
+  {2, 6, AT, FOLDER_BROWSER, NULL, ACTIVE, false},
+  {2, 7, AT, FOLDER_REASON, "No Arduino folder found in the usual places: choose yours above.", ACTIVE, false},
+  {2, 8, AT, FOOTER_RULE, NULL, ACTIVE, false},
+  {2, 9, AT, BACK_BUTTON, "Back", ACTIVE, false},
+  {2, 10, AT, NEXT_BUTTON, "Next", INACTIVE, false},
+  {2, 11, AT, HELP_BUTTON, "?", ACTIVE, false},
+  {2, 12, AT, CANCEL_BUTTON, "Cancel", ACTIVE, false},
   // libraries
-  {3, 1, AT, 10, 6, ANY, ANY, "Libraries to Install", ACTIVE, false},
-  {3, 2, AT, 16, 32, ANY, ANY, "Choose additional libraries install", ACTIVE, false},
-  {3, 5, AT, 36, 74, 70, 16, "All", ACTIVE, false},
-  {3, 6, AT, 120, 74, 90, 16, "None", ACTIVE, false},
-  {3, 7, AT, 16, 100, 200, 180, NULL, ACTIVE, false},
-  {3, 8, AT, 236, 72, 244, 20, NULL, ACTIVE, false},
-  {3, 12, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {3, 13, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {3, 14, AT, 240, 323, 90, 26, "Next", ACTIVE, false},
-  {3, 15, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {3, 1, AT, HEADER_TITLE, "Libraries to Install", ACTIVE, false},
+  {3, 2, AT, HEADER_SUBTITLE, "Choose additional libraries install", ACTIVE, false},
+  {3, 5, AT, LIBRARY_ALL_BUTTON, "All", ACTIVE, false},
+  {3, 6, AT, LIBRARY_NONE_BUTTON, "None", ACTIVE, false},
+  {3, 7, AT, LIBRARY_LIST, NULL, ACTIVE, false},
+  {3, 8, AT, LIBRARY_NAME, NULL, ACTIVE, false},
+  {3, 12, AT, FOOTER_RULE, NULL, ACTIVE, false},
+  {3, 13, AT, BACK_BUTTON, "Back", ACTIVE, false},
+  {3, 14, AT, NEXT_BUTTON, "Next", ACTIVE, false},
+  {3, 15, AT, CANCEL_BUTTON, "Cancel", ACTIVE, false},
   // copy
-  {4, 1, AT, 10, 6, ANY, ANY, "Copy Files To Arduino Folder", ACTIVE, false},
-  {4, 2, AT, 16, 32, ANY, ANY, "Click install to begin", ACTIVE, false},
-  {4, 5, AT, 4, 312, 492, 2, NULL, ACTIVE, false},
-  {4, 6, AT, 64, 80, ANY, ANY, "Click Install to begin", ACTIVE, false},
-  {4, 7, AT, 64, 105, 372, 25, NULL, ACTIVE, false},
-  {4, 8, AT, 64, 136, 372, 160, "", ACTIVE, false},
-  {4, 9, AT, 64, 136, 372, 160, NULL, HIDDEN_ACTIVE, false},
-  {4, 10, AT, 140, 323, 90, 26, "Back", ACTIVE, false},
-  {4, 11, AT, 240, 323, 90, 26, "Install", ACTIVE, false},
-  {4, 12, AT, 390, 323, 90, 26, "Cancel", ACTIVE, false},
+  {4, 1, AT, HEADER_TITLE, "Copy Files To Arduino Folder", ACTIVE, false},
+  {4, 2, AT, HEADER_SUBTITLE, "Click install to begin", ACTIVE, false},
+  {4, 5, AT, FOOTER_RULE, NULL, ACTIVE, false},
+  {4, 6, AT, COPY_STATUS, "Click Install to begin", ACTIVE, false},
+  {4, 7, AT, COPY_PROGRESS, NULL, ACTIVE, false},
+  {4, 8, AT, COPY_FILE_BOX, "", ACTIVE, false},
+  {4, 9, AT, COPY_FILE_BOX, NULL, HIDDEN_ACTIVE, false},
+  {4, 10, AT, BACK_BUTTON, "Back", ACTIVE, false},
+  {4, 11, AT, NEXT_BUTTON, "Install", ACTIVE, false},
+  {4, 12, AT, CANCEL_BUTTON, "Cancel", ACTIVE, false},
   // finished
-  {5, 0, AT, 5, 65, 490, 242, NULL, ACTIVE, true},
-  {5, 2, AT, 10, 6, ANY, ANY, "Finished", ACTIVE, false},
-  {5, 3, AT, 16, 32, ANY, ANY, "All files were installed", ACTIVE, false},
-  {5, 4, AT, 400, 0, 100, 60, NULL, ACTIVE, true},
-  {5, 7, AT, 8, 321, 128, 30, "", ACTIVE, false},
-  {5, 8, AT, 140, 323, 90, 26, "Back", INACTIVE, false},
-  {5, 9, AT, 240, 323, 90, 26, "Next", INACTIVE, false},
-  {5, 10, AT, 390, 323, 90, 26, "Done", ACTIVE, false},
+  {5, 0, AT, FINISHED_PICTURE, NULL, ACTIVE, true},
+  {5, 2, AT, HEADER_TITLE, "Finished", ACTIVE, false},
+  {5, 3, AT, HEADER_SUBTITLE, "All files were installed", ACTIVE, false},
+  {5, 4, AT, HEADER_ICON, NULL, ACTIVE, true},
+  {5, 7, AT, FINISHED_DRIVER, "", ACTIVE, false},
+  {5, 8, AT, BACK_BUTTON, "Back", INACTIVE, false},
+  {5, 9, AT, NEXT_BUTTON, "Next", INACTIVE, false},
+  {5, 10, AT, CANCEL_BUTTON, "Done", ACTIVE, false},
 };
 // clang-format on
 
@@ -180,8 +181,8 @@ std::string PagesTest::home_;
 
 TEST_F(PagesTest, WindowIsAFixedSizeWizardOfSixPages) {
   EXPECT_STREQ(state.main_window->label(), "Pellixkit 1.27 Installer");
-  EXPECT_EQ(state.main_window->w(), 500);
-  EXPECT_EQ(state.main_window->h(), 360);
+  EXPECT_EQ(state.main_window->w(), WINDOW_RECT.w);
+  EXPECT_EQ(state.main_window->h(), WINDOW_RECT.h);
   EXPECT_EQ(state.main_window->resizable(), nullptr);
   ASSERT_EQ(state.main_window->children(), 1);
   EXPECT_EQ(state.main_window->child(0), state.wizard);
@@ -195,16 +196,16 @@ TEST_F(PagesTest, EveryPageHoldsItsWidgetsInOrder) {
     Fl_Widget *w = widget(row.page, row.child);
     ASSERT_NE(w, nullptr) << where;
     if (row.place == CENTRED_ON) {
-      EXPECT_LE(abs(w->x() + (w->w() - 1) / 2 - row.x), 1) << where;
+      EXPECT_LE(abs(w->x() + (w->w() - 1) / 2 - row.rect.x), 1) << where;
     } else {
-      EXPECT_EQ(w->x(), row.x) << where;
+      EXPECT_EQ(w->x(), row.rect.x) << where;
     }
-    EXPECT_EQ(w->y(), row.y) << where;
-    if (row.w != ANY) {
-      EXPECT_EQ(w->w(), row.w) << where;
+    EXPECT_EQ(w->y(), row.rect.y) << where;
+    if (row.rect.w != 0) {
+      EXPECT_EQ(w->w(), row.rect.w) << where;
     }
-    if (row.h != ANY) {
-      EXPECT_EQ(w->h(), row.h) << where;
+    if (row.rect.h != 0) {
+      EXPECT_EQ(w->h(), row.rect.h) << where;
     }
     if (row.label) {
       EXPECT_EQ(drawn(w->label()), row.label) << where;
@@ -284,8 +285,8 @@ TEST_F(PagesTest, HelpWindowIsBuiltOnceAndFollowsTheLog) {
   Fl_Window *first = state.help_window;
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->label(), "Pellixkit Help");
-  EXPECT_EQ(first->w(), 400);
-  EXPECT_EQ(first->h(), 360);
+  EXPECT_EQ(first->w(), HELP_WINDOW.w);
+  EXPECT_EQ(first->h(), HELP_WINDOW.h);
   EXPECT_TRUE(first->shown());
   EXPECT_STREQ(first->child(2)->label(), "1.0.6, 1.6.3, 1.6.5-r5, 1.6.6, 1.6.7");
   // The view shows the log itself, so it follows every new folder test.
@@ -328,11 +329,11 @@ TEST_F(PagesTest, FailureTextIsReadableInWholeWithinItsPlace) {
     int w = view->w(), h = 0;
     fl_measure(advice.c_str(), w, h, 0);
     EXPECT_GT(h, view->h()) << "the text fits the box: this test shows nothing";
-    EXPECT_EQ(view->x(), 64);
-    EXPECT_EQ(view->y(), 136);
-    EXPECT_EQ(view->w(), 372);
-    EXPECT_EQ(view->h(), 160);
-    EXPECT_LE(view->y() + view->h(), 312) << "the footer rule";
+    EXPECT_EQ(view->x(), COPY_FILE_BOX.x);
+    EXPECT_EQ(view->y(), COPY_FILE_BOX.y);
+    EXPECT_EQ(view->w(), COPY_FILE_BOX.w);
+    EXPECT_EQ(view->h(), COPY_FILE_BOX.h);
+    EXPECT_LE(view->y() + view->h(), FOOTER_RULE.y) << "the footer rule";
     bool scrollbar = false;
     for (int i = 0; i < view->children(); i++)
       scrollbar |= view->child(i)->visible() && view->child(i)->h() > view->child(i)->w();

@@ -34,7 +34,7 @@ start_installer "$HOME_DIR" "$INSTALLER" || {
   exit 1
 }
 size=$(xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[ "$size" = 500x360 ] || fail "the window is $size, want 500x360"
+[ "$size" = "${WINDOW_W}x$WINDOW_H" ] || fail "the window is $size, want ${WINDOW_W}x$WINDOW_H"
 
 walk_to_copy_page || {
   fail "could not reach the copy page"

@@ -61,7 +61,11 @@ choose_path_item() {
 
 # The region between the failure text's place and the buttons, with the footer rule.
 footer_region() {
-  import -window "$WINDOW" -crop 500x26+0+297 "$1" 2>/dev/null
+  local x y w h top
+  read -r x y w h < <(layout_rect COPY_FILE_BOX)
+  top=$((y + h + 1))
+  read -r x y w h < <(layout_rect BACK_BUTTON)
+  import -window "$WINDOW" -crop "${WINDOW_W}x$((y - top))+0+$top" "$1" 2>/dev/null
 }
 
 # Cancel after a failed run.

@@ -30,6 +30,8 @@
 #   wait_copy_text [SECONDS]         until the copy page shows text where the
 #                                    file name or a refusal goes
 #                                    (COPY_TEXT_AREA, for wait_region_change)
+#   layout_rect NAME                 a rectangle of app/layout.h, "X Y W H";
+#                                    WINDOW_W and WINDOW_H the window's size
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -37,20 +39,47 @@
 
 TITLE="Pellixkit 1.27 Installer"
 
-# Button geometry in the 500x360 window: x y w h. The default buttons (Next,
-# Install, Done) draw a return arrow, black even when inactive, in their
-# right 26 pixels: only their label's part is given.
-declare -gA BUTTONS=(
-  [back]="140 323 90 26"
-  [next]="240 323 64 26"
-  [install]="240 323 64 26"
-  [cancel]="390 323 90 26"
-  [done]="390 323 64 26"
-  [skip]="320 260 150 26"
-  [none]="120 74 90 16"
-  [help]="340 323 26 26"
-  [path_menu]="32 75 436 30"
-)
+# layout_rect NAME: "X Y W H" of the rectangle NAME of app/layout.h, the
+# wizard's geometry as the program has it.
+LAYOUT_H=$(dirname "${BASH_SOURCE[0]}")/../../app/layout.h
+layout_rect() {
+  sed -n "s/^constexpr LayoutRect $1 = {\([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)};.*/\1 \2 \3 \4/p" \
+    "$LAYOUT_H"
+}
+
+# crop NAME: the rectangle NAME as a region to look at (WxH+X+Y).
+crop() {
+  local x y w h
+  read -r x y w h < <(layout_rect "$1")
+  echo "${w}x$h+$x+$y"
+}
+
+read -r _ _ WINDOW_W WINDOW_H < <(layout_rect WINDOW_RECT)
+
+# Each button's place in the window: x y w h. The default buttons (Next,
+# Install, Done) draw FLTK's return arrow, black even when inactive, in
+# their right part, as wide as the button is high but at most a third of
+# it: only their label's part is given.
+declare -gA BUTTONS
+layout_buttons() {
+  local button rect kind x y w h
+  while read -r button rect kind; do
+    read -r x y w h < <(layout_rect "$rect")
+    [ "$kind" != default ] || w=$((w - (h < w / 3 ? h : w / 3)))
+    BUTTONS[$button]="$x $y $w $h"
+  done <<'ROWS'
+back BACK_BUTTON
+next NEXT_BUTTON default
+install NEXT_BUTTON default
+cancel CANCEL_BUTTON
+done CANCEL_BUTTON default
+skip DRIVER_SKIP_BUTTON
+none LIBRARY_NONE_BUTTON
+help HELP_BUTTON
+path_menu PATH_MENU
+ROWS
+}
+layout_buttons
 
 # make_sample_home HOME SOURCE_DIR [OPTION...]: a home with Documents and a
 # sample Arduino 1.6.7 of the demo payload in Downloads, made with the
@@ -231,8 +260,8 @@ wait_region_change() {
 }
 
 # The page above the button row, and its title.
-PAGE_AREA=500x300+0+0
-TITLE_AREA=390x56+0+0
+PAGE_AREA=${WINDOW_W}x$(layout_rect FOOTER_RULE | cut -d' ' -f2)+0+0
+TITLE_AREA=$(crop HEADER_BACKGROUND)
 
 # Presses Enter on each of the first $1 pages from the welcome page on, once
 # its "Next" is usable, and waits for what the key changed before it looks
@@ -355,7 +384,7 @@ close_during_run() {
 
 # Where the copy page shows the room needed before the run, then the file
 # names, a refusal or the failure text.
-COPY_TEXT_AREA=372x160+64+136
+COPY_TEXT_AREA=$(crop COPY_FILE_BOX)
 
 # @returns 0 if the copy page shows text where the file name or failure goes
 copy_text_shown() {

@@ -1,5 +1,6 @@
 # The real installer seen from outside: one window with the product title,
-# 500x360, that closes on Escape, after which the process ends with status 0.
+# as large as app/layout.h says (500x360), that closes on Escape, after which
+# the process ends with status 0.
 # Runs in the X display of the test suite (DISPLAY).
 # Usage: bash installer_window_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR
 set -u
@@ -15,8 +16,8 @@ start_installer "$WORK" "$INSTALLER" || {
 }
 read -r width height < <(xwininfo -id "$WINDOW" |
   awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
-[ "$width $height" = "500 360" ] || {
-  echo "FAIL: the window is ${width}x$height, want 500x360"
+[ "$width $height" = "$WINDOW_W $WINDOW_H" ] || {
+  echo "FAIL: the window is ${width}x$height, want ${WINDOW_W}x$WINDOW_H"
   exit 1
 }
 xdotool windowfocus --sync "$WINDOW" key Escape

@@ -15,7 +15,9 @@
 #include <FL/Fl_Window.H>
 #include <FL/Fl_Wizard.H>
 
+#include "app/layout.h"
 #include "app/navigation.h"
+#include "app/pages.h"
 #include "core/installer_state.h"
 #include "driver/driver_package.h"
 #include "driver/driver_page.h"
@@ -139,31 +141,17 @@ protected:
     SimulatedWindowsTest::TearDown();
   }
 
-  // The wizard with the welcome, driver and folder pages, the driver page
-  // as it is built: waiting text, bottom buttons inactive, the others hidden.
+  // The wizard with the driver page as the wizard builds it (waiting text,
+  // bottom buttons inactive, the others hidden) between two empty pages
+  // that stand for the welcome and folder pages.
   void build_pages() {
-    window_ = new Fl_Window(500, 360, "Pellixkit 1.27 Installer");
+    window_ = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h, "Pellixkit 1.27 Installer");
     state.main_window = window_;
-    state.wizard = new Fl_Wizard(0, 0, 500, 360);
-    state.welcome_page = new Fl_Group(0, 0, 500, 360);
+    state.wizard = new Fl_Wizard(LAYOUT_XYWH(WINDOW_RECT));
+    state.welcome_page = new Fl_Group(LAYOUT_XYWH(WINDOW_RECT));
     state.welcome_page->end();
-    Fl_Group *driver_page = new Fl_Group(0, 0, 500, 360);
-    state.driver_status_box = new Fl_Box(FL_THIN_DOWN_BOX, 32, 92, 436, 152,
-                                         "Checking if the USB Serial driver is already "
-                                         "installed.\n\nThis may take a few moments....");
-    state.driver_status_box->align(149);
-    state.driver_back_button = make_button(140, 323, 90, "Back", on_back);
-    state.driver_cancel_button = make_button(390, 323, 90, "Cancel", on_cancel);
-    // The page's default button, which takes the focus when it is usable.
-    state.driver_next_button = new Fl_Return_Button(240, 323, 90, 26, "Next");
-    state.driver_next_button->callback(on_next);
-    state.driver_next_button->deactivate();
-    state.driver_skip_button = make_button(320, 260, 150, "Skip Driver Install", on_skip_driver);
-    state.driver_update_button = make_button(30, 260, 120, "Update Driver", on_update_driver);
-    state.driver_skip_button->hide();
-    state.driver_update_button->hide();
-    driver_page->end();
-    state.folder_page = new Fl_Group(0, 0, 500, 360);
+    build_driver_page();
+    state.folder_page = new Fl_Group(LAYOUT_XYWH(WINDOW_RECT));
     state.folder_page->end();
     state.wizard->end();
     window_->end();
@@ -178,13 +166,6 @@ protected:
       return false;
     window_->show();
     return true;
-  }
-
-  static Fl_Button *make_button(int x, int y, int w, const char *label, Fl_Callback *callback) {
-    Fl_Button *button = new Fl_Button(x, y, w, 26, label);
-    button->callback(callback);
-    button->deactivate();
-    return button;
   }
 
   // Lets the pending driver page timer run; never waits long.

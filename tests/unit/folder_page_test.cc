@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "app/accessible_tree.h"
+#include "app/layout.h"
+#include "app/pages.h"
 #include "arduino/folder_page.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
@@ -73,10 +75,13 @@ struct RecordingSurface : Fl_Surface_Device {
   explicit RecordingSurface(Fl_Graphics_Driver *driver) : Fl_Surface_Device(driver) {}
 };
 
-// The path menu, with its own drawing of the chosen item within reach.
-struct PathChoice : Fl_Choice {
-  PathChoice(int x, int y, int w, int h) : Fl_Choice(x, y, w, h) {}
-  using Fl_Choice::draw;
+// The path menu's own drawing of its chosen item, which FLTK keeps
+// protected: called through a pointer to the member.
+struct ClosedMenu : Fl_Choice {
+  static void draw_closed(Fl_Choice *menu) {
+    void (Fl_Choice::*draw_menu)() = &ClosedMenu::draw;
+    (menu->*draw_menu)();
+  }
 };
 
 // A folder as the path menu shows it: with backslashes on Windows.
@@ -97,14 +102,9 @@ protected:
     write_file("arduino-ok/lib/version.txt", "1.6.7\n");
     write_file("a&b_c/lib/version.txt", "1.6.7\n");
 
-    window_ = new Fl_Window(500, 360);
-    state.path_choice = new PathChoice(32, 75, 436, 30);
-    state.folder_browser = new Fl_File_Browser(32, 112, 436, 186);
-    state.folder_browser->type(FL_HOLD_BROWSER);
-    state.folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
-    state.folder_next_button = new Fl_Button(240, 323, 90, 26, "Next");
-    state.folder_reason_box = new Fl_Box(32, 298, 436, 14);
-    state.folder_reason_box->labelsize(11);
+    // The page as the wizard builds it, then browsing dir().
+    window_ = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h);
+    build_folder_page();
     window_->end();
     browse(dir());
   }
@@ -156,12 +156,13 @@ protected:
     TextRecorder recorder;
     RecordingSurface surface(&recorder);
     surface.set_current();
-    state.path_choice->menu()[index].draw(32, 75, 436, 30, state.path_choice, 0);
+    Fl_Choice *menu = state.path_choice;
+    menu->menu()[index].draw(menu->x(), menu->y(), menu->w(), menu->h(), menu, 0);
     std::string opened = recorder.text;
     recorder.text.clear();
     int chosen = state.path_choice->value();
     state.path_choice->value(index);
-    ((PathChoice *)state.path_choice)->draw();
+    ClosedMenu::draw_closed(state.path_choice);
     state.path_choice->value(chosen);
     display->set_current();
     return opened == recorder.text ? opened : opened + " | closed: " + recorder.text;

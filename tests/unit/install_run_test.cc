@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "app/install_run.h"
+#include "app/layout.h"
+#include "app/pages.h"
 #include "core/installer_state.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
@@ -42,38 +44,19 @@
 static const FixtureEntry PASSES = {"pictures/a.png", "png"};
 static const FixtureEntry FAILS = {"examples/Blink/Blink.ino", "void loop() {}"};
 
-// A progress bar that notes the value it shows each time it is drawn.
-class RecordingProgress : public Fl_Progress {
-public:
-  RecordingProgress(int x, int y, int w, int h) : Fl_Progress(x, y, w, h) {}
-  void draw() override {
-    drawn.push_back(value());
-    Fl_Progress::draw();
-  }
-  std::vector<float> drawn; // the value at each draw, in order
-};
-
 class InstallRunTest : public TempDirTest {
 protected:
+  // The copy page as the wizard builds it, and an empty page after it that
+  // stands for the finished page (whose picture lives for the process).
   void SetUp() override {
     TempDirTest::SetUp();
     snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", dir().c_str());
-    window_ = new Fl_Window(500, 360);
-    state.wizard = new Fl_Wizard(0, 0, 500, 360);
-    copy_page_ = new Fl_Group(0, 0, 500, 360);
-    state.copy_status_box = new Fl_Box(64, 80, 300, 20, "Click Install to begin");
-    state.copy_progress = progress_ = new RecordingProgress(64, 105, 372, 25);
-    state.copy_file_box = new Fl_Box(64, 136, 372, 160, "");
-    state.copy_failure_text = new Fl_Text_Buffer();
-    state.copy_failure_view = new Fl_Text_Display(64, 136, 372, 160);
-    state.copy_failure_view->buffer(state.copy_failure_text);
-    state.copy_failure_view->hide();
-    state.copy_back_button = new Fl_Button(140, 323, 90, 26, "Back");
-    state.install_button = new Fl_Button(240, 323, 90, 26, "Install");
-    state.copy_cancel_button = new Fl_Button(390, 323, 90, 26, "Cancel");
-    copy_page_->end();
-    finished_page_ = new Fl_Group(0, 0, 500, 360);
-    finished_page_->end();
+    window_ = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h);
+    state.wizard = new Fl_Wizard(LAYOUT_XYWH(WINDOW_RECT));
+    build_copy_page();
+    copy_page_ = state.wizard->child(0);
+    finished_page_ = new Fl_Group(LAYOUT_XYWH(WINDOW_RECT));
+    ((Fl_Group *)finished_page_)->end();
     state.wizard->end();
     window_->end();
     window_->show();
@@ -120,9 +103,8 @@ protected:
   }
 
   Fl_Window *window_ = nullptr;
-  RecordingProgress *progress_ = nullptr;
-  Fl_Group *copy_page_ = nullptr;
-  Fl_Group *finished_page_ = nullptr;
+  Fl_Widget *copy_page_ = nullptr;
+  Fl_Widget *finished_page_ = nullptr;
 };
 
 TEST_F(InstallRunTest, FailureOnTheFirstEntryLeavesTheBarEmptyAndOnlyCancel) {
@@ -145,19 +127,29 @@ TEST_F(InstallRunTest, CompleteRunMovesToTheFinishedPageAndResetsTheBar) {
   EXPECT_STREQ(state.copy_file_box->label(), "loose.png");
 }
 
+// The values the bar shows each time the event loop comes round, when the
+// window's drawing is flushed.
+static std::vector<float> shown_values;
+static void note_shown_value(void *) {
+  shown_values.push_back(state.copy_progress->value());
+}
+
 // The window redraws between two slices of the run: with a slice of one
-// entry, the bar is drawn at every step between empty and full.
-TEST_F(InstallRunTest, TheBarIsDrawnAtEveryStepOfTheRun) {
+// entry, the event loop shows the bar at every step between empty and full.
+TEST_F(InstallRunTest, TheBarIsShownAtEveryStepOfTheRun) {
   window_->wait_for_expose();
   install_slice_seconds = 0;
   std::vector<FixtureEntry> entries;
   for (int i = 0; i < 16; i++)
     entries.push_back({"pictures/p" + std::to_string(i) + ".png", "png"});
+  shown_values.clear();
+  Fl::add_check(note_shown_value);
   run(entries);
+  Fl::remove_check(note_shown_value);
   install_slice_seconds = 0.01;
   ASSERT_EQ(state.wizard->value(), finished_page_) << get_last_error();
   std::set<float> between;
-  for (float value : progress_->drawn)
+  for (float value : shown_values)
     if (value > 0 && value < 16)
       between.insert(value);
   EXPECT_EQ(between.size(), 15u);

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/accessible_tree.h"
+#include "app/layout.h"
+#include "app/pages.h"
 #include "core/installer_state.h"
 #include "libraries/library_list.h"
 #include "libraries/library_page.h"
@@ -21,18 +24,6 @@
 
 // 220x56 picture.
 static const std::string PICTURE = PELLIXKIT_SOURCE_DIR "/payload/demo/libraries/Bounce.png";
-
-struct ClickableBrowser : LibraryList {
-  ClickableBrowser(int x, int y, int w, int h) : LibraryList(x, y, w, h) {}
-  void click(int line) {
-    int bx, by, bw, bh;
-    bbox(bx, by, bw, bh);
-    int row = textsize() + 2;
-    deselect();
-    select_only(Fl_Browser_::find_item(by + row * (line - 1) + row / 2), 0);
-    do_callback();
-  }
-};
 
 class LibraryPageTest : public TempDirTest {
 protected:
@@ -48,24 +39,13 @@ protected:
         {"libraries/Gamma/src/Gamma.h", "g"},
         {"libraries/Beta/extra/Beta2.h", "b2"},
     });
-    window_ = new Fl_Window(500, 360);
-    state.libraries_page = new Fl_Group(0, 0, 500, 360);
-    state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
-    state.library_all_button->callback(on_all_libraries);
-    state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
-    state.library_none_button->callback(on_no_libraries);
-    state.library_browser = new ClickableBrowser(16, 100, 200, 180);
-    build_library_list();
-    state.library_browser->when(FL_WHEN_CHANGED);
-    state.library_browser->callback(on_library_check);
-    state.library_name_box = new Fl_Box(236, 72, 244, 20);
-    state.library_image_box = new Fl_Box(236, 100, 244, 64);
-    state.library_spacer_box = new Fl_Box(236, 164, 244, 8);
-    state.library_text_box = new Fl_Box(236, 172, 244, 120);
-    show_library(0);
-    state.libraries_page->end();
+    window_ = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h);
+    build_libraries_page();
     window_->end();
     window_->show();
+    // Drawn once, so the list knows which line stands where.
+    window_->wait_for_expose();
+    Fl::flush();
   }
 
   void TearDown() override {
@@ -73,9 +53,22 @@ protected:
     TempDirTest::TearDown();
   }
 
-  // Clicks `line` (from 1) as the toolkit handles a real click: selecting
-  // the line flips its tick, then the callback runs.
-  void click_tick(int line) { ((ClickableBrowser *)state.library_browser)->click(line); }
+  // Clicks `line` (from 1) in the middle of where the accessible tree says
+  // it is drawn, as the toolkit hands the list a real click: selecting the
+  // line flips its tick, then the callback runs.
+  void click_tick(int line) {
+    int x, y, w, h;
+    ASSERT_EQ(accessible_item_box(state.library_browser, line, &x, &y, &w, &h), 1) << line;
+    Fl::e_x = x + w / 2;
+    Fl::e_y = y + h / 2;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_clicks = 0;
+    LibraryList *list = (LibraryList *)state.library_browser;
+    list->handle(FL_PUSH);
+    Fl::e_state = 0;
+    list->handle(FL_RELEASE);
+  }
 
   // Toggles a round button as a click would.
   void click_button(Fl_Round_Button *button) {
@@ -91,10 +84,12 @@ protected:
     return ((LibraryList *)state.library_browser)->handle(FL_KEYBOARD);
   }
 
+  // Each line's tick, as the accessible tree tells it.
   std::vector<int> ticks() const {
     std::vector<int> state_of;
-    for (int line = 1; line <= state.library_browser->nitems(); line++)
-      state_of.push_back(state.library_browser->checked(line));
+    for (int line = 1; line <= accessible_items(state.library_browser); line++)
+      state_of.push_back(
+          (accessible_item_state(state.library_browser, line) & ACCESSIBLE_CHECKED) != 0);
     return state_of;
   }
 
@@ -125,10 +120,15 @@ TEST_F(LibraryPageTest, DetailsFollowThePictureHeight) {
   for (const Row &row : rows) {
     show_library(row.index);
     EXPECT_STREQ(state.library_name_box->label(), row.name);
+    const LayoutRect &area = LIBRARY_DETAILS;
+    EXPECT_EQ(state.library_image_box->y(), area.y) << row.name;
     EXPECT_EQ(state.library_image_box->h(), row.picture_h) << row.name;
-    EXPECT_EQ(state.library_spacer_box->y(), 100 + row.picture_h) << row.name;
-    EXPECT_EQ(state.library_text_box->y(), 112 + row.picture_h) << row.name;
-    EXPECT_EQ(state.library_text_box->h(), 170 - row.picture_h) << row.name;
+    EXPECT_EQ(state.library_spacer_box->y(), area.y + row.picture_h) << row.name;
+    EXPECT_EQ(state.library_text_box->y(), area.y + row.picture_h + LIBRARY_PICTURE_GAP)
+        << row.name;
+    // The description fills the rest of the details.
+    EXPECT_EQ(state.library_text_box->y() + state.library_text_box->h(), area.y + area.h)
+        << row.name;
     EXPECT_EQ(strlen(state.library_text_box->label()), row.text_len) << row.name;
   }
   // Past the list: nothing changes.

@@ -9,6 +9,7 @@
 
 #include <FL/Fl_Check_Browser.H>
 
+#include "app/layout.h"
 #include "core/installer_state.h"
 #include "install/last_error.h"
 #include "install/routing.h"
@@ -123,7 +124,7 @@ protected:
   void SetUp() override {
     TempDirTest::SetUp();
     payload_set(fixture_entries());
-    browser = new Fl_Check_Browser(0, 0, 200, 180);
+    browser = new Fl_Check_Browser(LAYOUT_XYWH(LIBRARY_LIST));
     browser->add("AccelStepper");
     browser->add("Bounce");
     state.library_browser = browser;

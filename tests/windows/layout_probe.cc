@@ -27,6 +27,7 @@
 
 #include "app/help_window.h"
 #include "app/install_run.h"
+#include "app/layout.h"
 #include "app/platform_start.h"
 #include "app/startup.h"
 #include "core/installer_state.h"
@@ -34,7 +35,8 @@
 #include "install/last_error.h"
 
 // The top of the rule above the buttons, on every page and in the help window.
-static const int FOOTER_RULE_Y = 312;
+static const int FOOTER_RULE_Y = FOOTER_RULE.y;
+static_assert(FOOTER_RULE.y == HELP_FOOTER_RULE.y, "the help window's rule stands as the pages'");
 
 // The size of the area FLTK draws `widget`'s label in, in FLTK units: the
 // widget less its frame, less the arrow of a default button or the mark

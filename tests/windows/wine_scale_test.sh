@@ -1,9 +1,10 @@
 # Under Wine at each display scale (100, 125, 150 and 200 %, Wine's
 # LogPixels 96, 120, 144 and 192): the wizard's window is the scale times
-# 500 by 360 in pixels, read from outside, and on every page, in the help
-# window and in the copy page's failure state each label fits its widget,
-# measured by FLTK in the running wizard at that scale (layout_probe.exe,
-# which also shows that its measure catches a cut text).
+# its size in app/layout.h (500 by 360) in pixels, read from outside, and
+# on every page, in the help window and in the copy page's failure state
+# each label fits its widget, measured by FLTK in the running wizard at
+# that scale (layout_probe.exe, which also shows that its measure catches
+# a cut text).
 # Runs in the X display of the test suite (DISPLAY), in a Wine prefix of its own.
 # Programs (harness.sh): INSTALLER, the demo installer; PROBE, layout_probe.exe.
 set -u
@@ -27,7 +28,7 @@ for row in "${SCALES[@]}"; do
   "${WINE[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
     >/dev/null 2>&1 || fail "$percent %: LogPixels not set"
   "${WINE[@]}" wineserver -k 2>/dev/null
-  want="$((500 * percent / 100))x$((360 * percent / 100))"
+  want="$((WINDOW_W * percent / 100))x$((WINDOW_H * percent / 100))"
 
   if start_installer "$HOME" "${WINE[@]}" "$INSTALLER"; then
     got=$(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '
