@@ -10,7 +10,7 @@
 #                                    INSTALLER_PID and WINDOW; waits
 #                                    START_SECONDS (default 10) for the window
 #                                    (RESTART_SERVER: see start_installer)
-#   wait_usable BUTTON [SECONDS]     until the button's label is drawn black
+#   wait_usable BUTTON [SECONDS]     until the button is usable (button_usable)
 #   wait_unusable BUTTON [SECONDS]   until it is not
 #   click BUTTON                     one left click in the button's middle
 #   press KEY...                     the keys, typed into the window
@@ -95,6 +95,17 @@ make_sample_home() {
   }
 }
 
+# On Linux the installer writes its shown page's accessible tree to the file
+# PELLIXKIT_ACCESSIBLE_TREE names (app/accessible-posix.cc): start_installer
+# names TREE_FILE, in the caller's WORK folder, and button_usable reads a
+# button's state there. The Windows programs under Wine write none, and
+# their buttons are read from their drawing.
+TREE_FILE=${WORK:+$WORK/accessible-tree}
+
+# The name each button has in the tree: its label.
+declare -gA BUTTON_NAMES=([back]=Back [next]=Next [install]=Install [cancel]=Cancel [done]=Done
+  [skip]="Skip Driver Install" [none]=None [help]="?")
+
 # Xvfb now and then refuses a connection (EAGAIN) while other clients come
 # and go, and the installer then exits at once: such a start is retried.
 # Under Wine the refused connection can be that of the server's desktop
@@ -106,7 +117,8 @@ make_sample_home() {
 start_installer() {
   local attempt i
   for attempt in 1 2 3; do
-    HOME=$1 "${@:2}" &
+    [ -z "$TREE_FILE" ] || rm -f "$TREE_FILE"
+    HOME=$1 PELLIXKIT_ACCESSIBLE_TREE=$TREE_FILE "${@:2}" &
     INSTALLER_PID=$!
     for i in $(seq $((${START_SECONDS:-10} * 50))); do
       WINDOW=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1 || true)
@@ -126,10 +138,17 @@ start_installer() {
   return 1
 }
 
-# An active button draws its label in black; an inactive one in grey, and
-# a hidden one not at all. Looks inside the frame, where only the label is.
+# A button is usable when it is on the shown page and not unavailable, as
+# the tree tells. Without a tree: an active button draws its label in black,
+# an inactive one in grey, and a hidden one not at all; it looks inside the
+# frame, where only the label is.
 button_usable() {
-  local x y w h darkest
+  local x y w h darkest bits
+  if [ -n "$TREE_FILE" ] && [ -e "$TREE_FILE" ] && [ -n "${BUTTON_NAMES[$1]:-}" ]; then
+    bits=$(awk -F'\t' -v name="${BUTTON_NAMES[$1]}" '$3 == name { print $2; exit }' "$TREE_FILE")
+    [ -n "$bits" ] && [ $((16#$bits & 1)) = 0 ]
+    return
+  fi
   read -r x y w h <<<"${BUTTONS[$1]}"
   darkest=$(import -window "$WINDOW" -crop "$((w - 12))x$((h - 10))+$((x + 6))+$((y + 5))" \
     -colorspace gray -format '%[fx:minima]' info: 2>/dev/null) || return 1

@@ -56,7 +56,7 @@ wait_copy_text || fail "the copy page shows no room figure before Install"
 shown=$(region_sum "$COPY_TEXT_AREA")
 click install
 wait_region_change "$COPY_TEXT_AREA" "$shown" 10 || fail "the refused Install shows no reason"
-for button in install back done; do # "done" stands where "Cancel" is
+for button in install back cancel; do
   wait_usable "$button" 10 || fail "\"$button\" is not usable after the refusal"
 done
 folder_state | cmp -s - "$WORK/before" || fail "the refused Install changed the folder"

@@ -47,7 +47,7 @@ wait_copy_text || fail "the copy page shows no room figure before Install"
 shown=$(region_sum "$COPY_TEXT_AREA")
 click install
 wait_region_change "$COPY_TEXT_AREA" "$shown" 10 || fail "the refused Install shows no reason"
-for button in install done; do # "done" stands where "Cancel" is
+for button in install cancel; do
   button_usable "$button" || fail "\"$button\" is not usable after the refusal"
 done
 [ ! -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the version marker was written while refused"

@@ -97,7 +97,7 @@ install_into_replaced_folder() {
   button_usable install || fail "replaced folder: \"Install\" is not usable after the refusal"
   folder_state "$ARDUINO.moved" | cmp -s - "$WORK/checked-before" || fail "replaced folder: the checked folder changed"
   folder_state "$elsewhere" | cmp -s - "$WORK/elsewhere-before" || fail "replaced folder: the folder at its path changed"
-  click done # "done" stands where "Cancel" is
+  click cancel
   wait_exit 20 || fail "replaced folder: the installer did not end after \"Cancel\""
   INSTALLER_PID=
   rm -rf "$ARDUINO" "$ARDUINO.moved" "$elsewhere"
