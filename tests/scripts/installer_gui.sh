@@ -32,6 +32,8 @@
 #                                    (COPY_TEXT_AREA, for wait_region_change)
 #   layout_rect NAME                 a rectangle of app/layout.h, "X Y W H";
 #                                    WINDOW_W and WINDOW_H the window's size
+#   crop NAME [DX DY W H]            that rectangle, or a part of it, as a
+#                                    region (WxH+X+Y)
 #
 # Safe under set -e. Every wait polls with a bound and returns 1 when the
 # time runs out; the window is looked for every 0.02 s and files every
@@ -47,10 +49,15 @@ layout_rect() {
     "$LAYOUT_H"
 }
 
-# crop NAME: the rectangle NAME as a region to look at (WxH+X+Y).
+# crop NAME [DX DY W H]: the rectangle NAME as a region to look at
+# (WxH+X+Y), or the W by H part of it at DX, DY from its corner (a text
+# within a widget, a label's place measured from its X).
 crop() {
   local x y w h
   read -r x y w h < <(layout_rect "$1")
+  [ $# -eq 1 ] || {
+    x=$((x + $2)) y=$((y + $3)) w=$4 h=$5
+  }
   echo "${w}x$h+$x+$y"
 }
 

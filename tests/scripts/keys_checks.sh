@@ -75,7 +75,7 @@ shot() {
 }
 
 # The "All" round button and its label.
-ALL_AREA=70x16+36+74
+ALL_AREA=$(crop LIBRARY_ALL_BUTTON)
 
 check_keyboard_only_walk() {
   local libraries all

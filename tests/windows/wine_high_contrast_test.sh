@@ -52,15 +52,23 @@ key_to_page() {
   wait_region_change "$TITLE_AREA" "$sum" 60 && region_sum "$PAGE_AREA" >/dev/null
 }
 
-HEADER=(title=370x22+8+6 subtitle=370x22+14+32)
-INACTIVE_BACK=back=70x14+150+330
-SKIP_AREA=150x26+320+260
+# The regions measured, from the places of app/layout.h (crop): a text's
+# room beside its label's place, a button's label inside the button.
+HEADER=(title=$(crop HEADER_TITLE -2 0 370 22) subtitle=$(crop HEADER_SUBTITLE -2 0 370 22))
+# button_label NAME RECT WIDTH: the label's part of the button at RECT.
+button_label() {
+  echo "$1=$(crop "$2" 10 7 "$3" 14)"
+}
+INACTIVE_BACK=$(button_label back BACK_BUTTON 70)
+SKIP_AREA=$(crop DRIVER_SKIP_BUTTON)
+WELCOME_NAME_AREA=name=$(crop WELCOME_NAME -100 -2 200 40)
+WELCOME_TEXT_AREA=text=$(crop WELCOME_TEXT 0 0 292 62)
 
 # The wizard's pages and its help window, with the keys: Alt+S skips the
 # driver, the help window is opened from "?" with Space and closed with
 # a click on "Ok", Alt+I installs.
 walk_and_shoot() {
-  local help i
+  local help i x y w h
   rm -rf "$ARDUINO"
   python3 "$SRC/tools/make_sample_arduino.py" "$TREE" 1.6.7 "$ARDUINO" >/dev/null ||
     fail "make_sample_arduino failed"
@@ -89,7 +97,8 @@ walk_and_shoot() {
     sleep 0.5 # its first drawing
     shot help "$help"
     # "Ok" clicked; Escape, were it taken by the main window, would end the wizard.
-    xdotool mousemove --window "$help" 200 336 click 1 2>/dev/null
+    read -r x y w h < <(layout_rect HELP_OK_BUTTON)
+    xdotool mousemove --window "$help" $((x + w / 2)) $((y + h / 2)) click 1 2>/dev/null
     for i in $(seq 300); do
       xdotool search --onlyvisible --name '^Pellixkit Help$' >/dev/null 2>&1 || break
       sleep 0.1
@@ -116,14 +125,19 @@ colours 'Window=0 0 0' 'WindowText=255 255 255' 'ButtonFace=0 0 0' 'ButtonText=2
 SHOTS=$BUILD/wine/high-contrast
 MIN_RATIO=4.5
 if walk_and_shoot; then
-  measure welcome name=200x40+223+4 version=120x18+263+46 releases=300x18+173+210 \
-    text=292x62+176+244 "$INACTIVE_BACK" next=60x14+250+330
-  measure driver "${HEADER[@]}" status=430x60+35+95 skip=140x16+325+265
-  measure folder "${HEADER[@]}" reason=436x14+32+298 cancel=70x14+400+330
-  measure help title=390x22+5+4 releases=390x20+5+26 log=330x200+35+78 ok=70x14+165+330
-  measure libraries "${HEADER[@]}" library=244x20+236+72
-  measure copy "${HEADER[@]}" status=300x20+64+80 room=372x30+64+136
-  measure finished "${HEADER[@]}" driver=128x30+8+321 "$INACTIVE_BACK"
+  measure welcome "$WELCOME_NAME_AREA" version="$(crop WELCOME_VERSION -60 -2 120 18)" \
+    releases="$(crop WELCOME_RELEASES -150 -2 300 18)" "$WELCOME_TEXT_AREA" "$INACTIVE_BACK" \
+    "$(button_label next NEXT_BUTTON 60)"
+  measure driver "${HEADER[@]}" status="$(crop DRIVER_STATUS 3 3 430 60)" \
+    skip="$(crop DRIVER_SKIP_BUTTON 5 5 140 16)"
+  measure folder "${HEADER[@]}" reason="$(crop FOLDER_REASON)" \
+    "$(button_label cancel CANCEL_BUTTON 70)"
+  measure help title="$(crop HELP_TITLE -195 0 390 22)" releases="$(crop HELP_RELEASES -195 0 390 20)" \
+    log="$(crop HELP_LOG 3 3 330 200)" "$(button_label ok HELP_OK_BUTTON 70)"
+  measure libraries "${HEADER[@]}" library="$(crop LIBRARY_NAME)"
+  measure copy "${HEADER[@]}" status="$(crop COPY_STATUS 0 0 300 20)" \
+    room="$(crop COPY_FILE_BOX 0 0 372 30)"
+  measure finished "${HEADER[@]}" driver="$(crop FINISHED_DRIVER)" "$INACTIVE_BACK"
 fi
 
 # --- the usual colours: white areas, black text ---------------------------------
@@ -141,7 +155,7 @@ if start_installer "$HOME" "${WINE[@]}" "$INSTALLER"; then
   wait "$INSTALLER_PID" 2>/dev/null
   INSTALLER_PID=
   MIN_RATIO=15
-  measure welcome name=200x40+223+4 text=292x62+176+244
+  measure welcome "$WELCOME_NAME_AREA" "$WELCOME_TEXT_AREA"
   measure driver "${HEADER[@]}"
   grep -q 'text (0, 0, 0) on (255, 255, 255)' "$SHOTS/welcome.txt" ||
     fail "usual colours: the welcome pane is not black on white"
