@@ -99,9 +99,11 @@ protected:
     TempDirTest::SetUp();
     payload_fixup();
     create_detection_log();
-    state.library_all_button = new Fl_Round_Button(36, 74, 70, 16, "All");
-    state.library_none_button = new Fl_Round_Button(120, 74, 90, 16, "None");
-    state.library_browser = new Fl_Check_Browser(16, 100, 200, 180);
+    // The libraries page's choices, which the install reads; where they
+    // stand plays no part here.
+    state.library_all_button = new Fl_Round_Button(0, 0, 10, 10, "All");
+    state.library_none_button = new Fl_Round_Button(0, 0, 10, 10, "None");
+    state.library_browser = new Fl_Check_Browser(0, 0, 10, 10);
     build_library_list();
   }
   void TearDown() override {
