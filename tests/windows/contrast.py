@@ -39,8 +39,8 @@ def pixels(png, crop):
 def main():
     png, least = sys.argv[1], float(sys.argv[2])
     failed = 0
-    for spec in sys.argv[3:]:
-        name, crop = spec.split("=", 1)
+    for region in sys.argv[3:]:
+        name, crop = region.split("=", 1)
         counts = Counter(pixels(png, crop))
         if not counts:
             print(f"{name}: no pixels in {crop}")
