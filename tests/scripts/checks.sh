@@ -59,3 +59,20 @@ run_status() {
   got=$?
   [ "$got" = "$want" ] || fail "$what: exit status $got, want $want; stderr: $(head -c 600 "$WORK/err")"
 }
+
+# same_install A B WHAT: the two folders hold the same files with the same
+# bytes, and their jars the same members with the same bytes (a jar's own
+# bytes hold the time its members were written, so they are not compared).
+# Needs $WORK.
+same_install() {
+  diff -rq -x '*.jar' "$1" "$2" >"$WORK/diff" || fail "$3: files differ: $(head -5 "$WORK/diff")"
+  local jar member
+  while IFS= read -r jar; do
+    cmp -s <(unzip -Z1 "$1/$jar" | sort) <(unzip -Z1 "$2/$jar" | sort) ||
+      fail "$3: $jar holds other members"
+    while IFS= read -r member; do
+      cmp -s <(unzip -p "$1/$jar" "$member") <(unzip -p "$2/$jar" "$member") ||
+        fail "$3: $jar member $member differs"
+    done < <(unzip -Z1 "$1/$jar")
+  done < <(cd "$1" && find . -name '*.jar' | sed 's|^\./||')
+}

@@ -32,21 +32,6 @@ sample() {
     fail "make_sample_arduino $1 failed"
 }
 
-# same_install A B WHAT: the two folders hold the same files with the same
-# bytes, and their jars the same members with the same bytes
-same_install() {
-  diff -rq -x '*.jar' "$1" "$2" >"$WORK/diff" || fail "$3: files differ: $(head -5 "$WORK/diff")"
-  local jar member
-  while IFS= read -r jar; do
-    cmp -s <(unzip -Z1 "$1/$jar" | sort) <(unzip -Z1 "$2/$jar" | sort) ||
-      fail "$3: $jar holds other members"
-    while IFS= read -r member; do
-      cmp -s <(unzip -p "$1/$jar" "$member") <(unzip -p "$2/$jar" "$member") ||
-        fail "$3: $jar member $member differs"
-    done < <(unzip -Z1 "$1/$jar")
-  done < <(cd "$1" && find . -name '*.jar' | sed 's|^\./||')
-}
-
 # wizard_install HOME LIBRARIES: the wizard clicked through into the sample
 # in HOME's Downloads, with every library ("all") or none ("none")
 wizard_install() {

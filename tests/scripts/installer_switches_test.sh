@@ -23,8 +23,6 @@ sample() {
     fail "make_sample_arduino $1 failed"
 }
 headless() { env -u DISPLAY "$@"; }
-# Every file below the folder with its sum: two installs compared.
-tree_sums() { (cd "$1" && find . -type f -exec cksum {} + | sort -k3); }
 
 # --- the wizard without pages: the same install as pellixkit-install ---------
 sample 1.6.7 "$WORK/cli"
@@ -33,8 +31,7 @@ for switch in /VERYSILENT /S /verysilent; do
   sample 1.6.7 "$WORK/wizard dir"
   expect_status 0 headless "$INSTALLER" "$switch" /DIR="$WORK/wizard dir" --no-driver \
     /LOG="$WORK/log"
-  cmp -s <(tree_sums "$WORK/cli") <(tree_sums "$WORK/wizard dir") ||
-    fail "$switch: the wizard installed other files than pellixkit-install"
+  same_install "$WORK/cli" "$WORK/wizard dir" "$switch: the wizard beside pellixkit-install"
   grep -qx $'result\t0\tinstalled (and the driver installed, present, or skipped by request)' \
     "$WORK/log" || fail "$switch: /LOG= wrote no log with the result"
 done
