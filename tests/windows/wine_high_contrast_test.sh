@@ -94,7 +94,14 @@ walk_and_shoot() {
     sleep 0.1
   done
   if [ -n "$help" ]; then
-    sleep 0.5 # its first drawing
+    # Its first drawing: the log's pixels settle and hold its text, more
+    # than the one colour of an empty area.
+    for i in $(seq 100); do
+      WINDOW=$help region_sum "$(crop HELP_LOG)" >/dev/null
+      [ "$(import -window "$help" -crop "$(crop HELP_LOG)" -format %k info: 2>/dev/null)" \
+        -gt 1 ] 2>/dev/null && break
+      sleep 0.1
+    done
     shot help "$help"
     # "Ok" clicked; Escape, were it taken by the main window, would end the wizard.
     read -r x y w h < <(layout_rect HELP_OK_BUTTON)
