@@ -423,3 +423,21 @@ int replace_jar_below(const char *name, const void *data, size_t size, const kep
   unlinkat(dir, temp, 0);
   return -1;
 }
+
+void own_file_rights(kept_rights *rights) {
+  *rights = {0644, (uint32_t)geteuid(), (uint32_t)getegid()};
+}
+
+below_file delete_empty_folder_below(const char *name) {
+  int dir = (int)slot_folder(SLOT_WRITES);
+  // rmdir never follows a link at the name: it fails on it, and on a file.
+  if (unlinkat(dir, name, AT_REMOVEDIR) == 0)
+    return BELOW_FILE_OK;
+  if (errno == ENOENT)
+    return BELOW_FILE_ABSENT;
+  struct stat info;
+  if (fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+    return BELOW_FILE_LINK;
+  keep_system_error();
+  return BELOW_FILE_FAILED;
+}

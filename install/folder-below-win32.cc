@@ -716,3 +716,24 @@ int replace_jar_below(const char *name, const void *data, size_t size, const kep
   discard_new_file(handle);
   return -1;
 }
+
+void own_file_rights(kept_rights *rights) {
+  *rights = {0, 0, 0};
+}
+
+below_file delete_empty_folder_below(const char *name) {
+  // Opened as itself, so a junction or link at the name is named, never entered.
+  HANDLE handle =
+      open_below((HANDLE)slot_folder(SLOT_WRITES), name, DELETE | FILE_READ_ATTRIBUTES,
+                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, 0, NULL, NULL);
+  if (handle == INVALID_HANDLE_VALUE)
+    return failed_open_kind(GetLastError());
+  below_file kind = handle_kind(handle, 1);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  // A folder that is not empty refuses to be marked.
+  if (kind == BELOW_FILE_OK &&
+      !SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition))
+    kind = BELOW_FILE_FAILED;
+  CloseHandle(handle);
+  return kind;
+}

@@ -185,6 +185,20 @@ struct kept_rights {
   uint32_t group; // POSIX: its group
 };
 
+// Puts into *rights what a new file of the program's own (the undo record)
+// gets: on POSIX read and write for its owner, the process's user, and
+// read for everybody else, as the folder's files are; on Windows no
+// attribute.
+void own_file_rights(kept_rights *rights);
+
+// Deletes the folder `name` of the folder entered in SLOT_WRITES when it
+// is an empty folder, never through a link (a link at the name is not
+// removed either). On Windows no slot may hold it or a folder below.
+// @returns BELOW_FILE_OK if deleted, BELOW_FILE_ABSENT if nothing has that
+// name, BELOW_FILE_LINK for a link, BELOW_FILE_FAILED for a folder that is
+// not empty or could not be deleted, or for a file
+below_file delete_empty_folder_below(const char *name);
+
 // Reads the whole jar `name` of the folder entered in SLOT_JAR, opened
 // without following a link and without waiting, once it is known to be a
 // plain file with one name of at most MAX_JAR_BYTES.

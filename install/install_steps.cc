@@ -13,6 +13,7 @@
 #include "install/jar_batch.h"
 #include "install/last_error.h"
 #include "install/routing.h"
+#include "install/undo_record.h"
 #include "install/work_times.h"
 #include "install/write_paths.h"
 #include "payload/payload.h"
@@ -64,6 +65,32 @@ static int timed_check(const held_folder *root) {
   return check_write_paths(root);
 }
 
+// @returns 1 if the run changes the folder, 0 if its watcher only checks
+static int run_writes(void) {
+  return !state.install_watcher || !state.install_watcher->check_only;
+}
+
+// write_undo_record, timed as the record's work; a record that cannot be
+// written refuses the run before its first change.
+// @returns 0, or -1 (reason in last_error)
+static int timed_record(const held_folder *root) {
+  work_timer timer(WORK_RECORD);
+  if (write_undo_record(root) == 0)
+    return 0;
+  char message[LAST_ERROR_SIZE];
+  snprintf(message, sizeof message, "%s", get_last_error());
+  set_error("%s Nothing was installed.", message);
+  state.refusal = REFUSAL_UNREACHABLE;
+  return -1;
+}
+
+// Marks the undo record finished once every entry is written.
+// @returns 1, or -1 if it could not be (the run stops at its last entry)
+static int finish_record(const held_folder *root) {
+  work_timer timer(WORK_RECORD);
+  return finish_undo_record(root) == 0 ? 1 : stop_at(payload.count - 1);
+}
+
 // install_steps without closing the folders when the run ends.
 static int run_steps(const held_folder *root, double seconds) {
   typedef std::chrono::steady_clock clock;
@@ -72,10 +99,9 @@ static int run_steps(const held_folder *root, double seconds) {
   if (state.install_index == 0) {
     state.refusal = REFUSAL_NONE;
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
-    // A run that writes would stop at a place it cannot reach, half done.
-    int writes = !state.install_watcher || !state.install_watcher->check_only;
     reset_work_times();
-    if (writes && timed_check(root) < 0) {
+    // A run that writes would stop at a place it cannot reach, half done.
+    if (run_writes() && (timed_check(root) < 0 || timed_record(root) < 0)) {
       // No entry was routed: the scanners' advice only for a jar refused.
       state.antivirus_hint = state.refusal == REFUSAL_JAR;
       return -1;
@@ -120,6 +146,8 @@ int install_steps(const held_folder *root, double seconds) {
   int result = run_steps(root, seconds);
   if (result > 0 && closes_done() < 0)
     result = -1;
+  if (result > 0 && run_writes())
+    result = finish_record(root);
   if (result < 0) {
     // Nothing stays open after a run that stopped; its own failure is the one told.
     char message[LAST_ERROR_SIZE];

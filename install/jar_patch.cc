@@ -33,21 +33,18 @@ static void close_jar_file(void) {
   leave_folder(SLOT_JAR);
 }
 
-// Opens the archive held in the bytes `data` (`size`, freed by the
-// source), keeping the source for the rewrite.
-// @returns the archive, or null
-static zip_t *open_in_memory(void *data, size_t size) {
+zip_t *open_archive_in_memory(void *data, size_t size, int flags, zip_source_t **source) {
   zip_error_t error;
   zip_error_init(&error);
-  jar_file.source = zip_source_buffer_create(data, size, 1, &error);
+  *source = zip_source_buffer_create(data, size, 1, &error);
   zip_t *archive = NULL;
-  if (jar_file.source) {
-    zip_source_keep(jar_file.source);
-    archive = zip_open_from_source(jar_file.source, 0, &error);
+  if (*source) {
+    zip_source_keep(*source);
+    archive = zip_open_from_source(*source, flags, &error);
     // A source the library did not take is still ours: our own reference
-    // stays for close_jar_file.
+    // stays for the caller.
     if (!archive)
-      zip_source_free(jar_file.source);
+      zip_source_free(*source);
   } else {
     free(data);
   }
@@ -80,7 +77,8 @@ zip_t *open_jar(const held_folder *root, const char *jar) {
   size_t size = 0;
   below_file found =
       entered == 0 ? read_jar_below(name, &data, &size, &jar_file.rights) : BELOW_FILE_FAILED;
-  zip_t *archive = found == BELOW_FILE_OK ? open_in_memory(data, size) : NULL;
+  zip_t *archive =
+      found == BELOW_FILE_OK ? open_archive_in_memory(data, size, 0, &jar_file.source) : NULL;
   if (archive)
     return archive;
   close_jar_file();
@@ -119,21 +117,29 @@ void discard_jar(zip_t *archive) {
   close_jar_file();
 }
 
+void *source_bytes(zip_source_t *source, size_t *size) {
+  zip_stat_t info;
+  if (zip_source_stat(source, &info) != 0 || !(info.valid & ZIP_STAT_SIZE) ||
+      zip_source_open(source) != 0)
+    return NULL;
+  void *bytes = malloc(info.size > 0 ? (size_t)info.size : 1);
+  int read_whole = bytes && zip_source_read(source, bytes, info.size) == (zip_int64_t)info.size;
+  zip_source_close(source);
+  if (!read_whole) {
+    free(bytes);
+    return NULL;
+  }
+  *size = (size_t)info.size;
+  return bytes;
+}
+
 // Writes the rewritten archive, now the content of the kept source, over
 // the jar in its held folder.
 // @returns 0 if the jar holds it, -1 if the jar is as before
 static int replace_jar_file(void) {
-  zip_source_t *source = jar_file.source;
-  zip_stat_t info;
-  if (zip_source_stat(source, &info) != 0 || !(info.valid & ZIP_STAT_SIZE) ||
-      zip_source_open(source) != 0)
-    return -1;
-  void *bytes = malloc(info.size > 0 ? (size_t)info.size : 1);
-  int read_whole = bytes && zip_source_read(source, bytes, info.size) == (zip_int64_t)info.size;
-  zip_source_close(source);
-  int replaced = read_whole
-                     ? replace_jar_below(jar_file.name, bytes, (size_t)info.size, &jar_file.rights)
-                     : -1;
+  size_t size;
+  void *bytes = source_bytes(jar_file.source, &size);
+  int replaced = bytes ? replace_jar_below(jar_file.name, bytes, size, &jar_file.rights) : -1;
   free(bytes);
   return replaced;
 }

@@ -3,7 +3,10 @@
 #ifndef PELLIXKIT_INSTALL_JAR_PATCH_H
 #define PELLIXKIT_INSTALL_JAR_PATCH_H
 
+#include <stddef.h>
+
 struct zip;
+struct zip_source;
 struct held_folder;
 
 // Replaces the member named exactly `member` of the jar `jar` below the
@@ -49,5 +52,19 @@ void discard_jar(struct zip *archive);
 // `replaces` (1) or adds (0) a member.
 // @returns 0 if written, -1 if the jar is as before (reason in last_error)
 int write_jar(struct zip *archive, const char *jar, const char *member, int replaces);
+
+// Opens the archive held in the `size` bytes at `data` (from malloc; the
+// source frees them, also when the archive does not open), with
+// zip_open_from_source's `flags` (ZIP_TRUNCATE for a new one over no
+// bytes), keeping a reference to its source in *source: once the archive
+// is closed, the source holds the rewritten archive (source_bytes); the
+// caller frees it with zip_source_free.
+// @returns the archive, or null (*source, if not null, is still the caller's to free)
+struct zip *open_archive_in_memory(void *data, size_t size, int flags, struct zip_source **source);
+
+// @returns a copy (free with free()) of the bytes of `source`, a source
+// kept by open_archive_in_memory, after its archive was closed, with
+// their number in *size; or null if they cannot be read
+void *source_bytes(struct zip_source *source, size_t *size);
 
 #endif

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -26,12 +27,18 @@
 #include "install/last_error.h"
 #include "install/path_encoding.h"
 #include "install/routing.h"
+#include "install/undo_record.h"
 #include "payload/payload.h"
 
 // What a jar rewrite may add per member beyond its bytes: its two headers
 // with their copies of the name, and a data descriptor.
 static const uint64_t MEMBER_OVERHEAD = 256;
 static const uint64_t MEGABYTE = 1024 * 1024;
+// What the undo record's list takes per place beyond its name (its kind
+// and numbers; an original's member adds MEMBER_OVERHEAD), and what the
+// archive adds besides.
+static const uint64_t LIST_LINE_BYTES = 40;
+static const uint64_t RECORD_OVERHEAD = 4096;
 
 // A file the run writes into or deletes from a folder.
 struct planned_file {
@@ -63,19 +70,22 @@ static void note_place(const InstallChange *change) {
                                                     change->kind == INSTALL_WRITE_FILE};
 }
 
-static const InstallWatcher place_watcher = {1, note_place, NULL};
-
-// Notes the place of every entry up to the first that routing refuses.
-static void gather_places(const held_folder *root) {
-  folders.clear();
-  jars.clear();
+void tell_planned_changes(const held_folder *root, void (*on_change)(const InstallChange *change)) {
+  const InstallWatcher planner = {1, on_change, NULL};
   const InstallWatcher *watcher = state.install_watcher;
-  state.install_watcher = &place_watcher;
+  state.install_watcher = &planner;
   for (int index = 0; index < payload.count; index++) {
     if (install_entry(root, index) < 0)
       break;
   }
   state.install_watcher = watcher;
+}
+
+// Notes the place of every entry up to the first that routing refuses.
+static void gather_places(const held_folder *root) {
+  folders.clear();
+  jars.clear();
+  tell_planned_changes(root, note_place);
 }
 
 // What a walk over the places finds.
@@ -87,6 +97,8 @@ struct walk_result {
   uint64_t new_folders; // the folders the run creates
   uint64_t jar_growth;  // what the jars may grow by
   uint64_t largest_jar; // the largest jar rewritten, which exists twice for a while
+  uint64_t record;      // what the undo record holds afterwards: originals and its list
+  std::set<std::string> recorded;          // the places the undo record holds already
   std::map<std::string, int> folder_found; // each folder looked at: 1 if it is there
 };
 
@@ -208,6 +220,30 @@ static void remove_file_leftovers(const std::set<std::string> &present,
   take_system_error();
 }
 
+// Counts what the undo record keeps of the file `rel`, holding `size`
+// bytes before the run (0 when absent), unless it holds it already.
+static void note_recorded(const std::string &rel, uint64_t size, walk_result *walk) {
+  if (walk->recorded.count(rel))
+    return;
+  walk->record += size + rel.size() + LIST_LINE_BYTES + (size > 0 ? MEMBER_OVERHEAD : 0);
+}
+
+// Adds up what the undo record of `root` holds already.
+// @returns 0, or -1 if it is there but cannot be read (reason in last_error)
+static int count_record(const held_folder *root, walk_result *walk) {
+  undo_record record;
+  undo_archive archive;
+  int found = read_undo_record(root, &record, &archive);
+  close_undo_archive(&archive);
+  leave_folder(SLOT_JAR);
+  for (const undo_item &item : record.items) {
+    walk->recorded.insert(item.rel);
+    walk->record +=
+        (item.kind == UNDO_ORIGINAL ? item.size : 0) + item.rel.size() + LIST_LINE_BYTES;
+  }
+  return found < 0 ? -1 : 0;
+}
+
 // Walks to `folder` as the run will, from the held root and following no
 // link, and looks at each of its `files` there: a missing folder is made
 // by the run, but a link, a file with other names, a FIFO, device or
@@ -221,9 +257,11 @@ static int walk_folder(const held_folder *root, const std::string &folder,
     return walk->checking ? nothing_installed() : 0;
   if (entered == 1) {
     count_missing(root, folder, walk);
-    for (const auto &file : files)
+    for (const auto &file : files) {
+      note_recorded(folder + file.first, 0, walk);
       if (file.second.written)
         walk->files += (int64_t)in_units(file.second.size, walk->unit);
+    }
     return 0;
   }
   // One listing of the folder spares a look at each file still to be made.
@@ -241,6 +279,7 @@ static int walk_folder(const held_folder *root, const std::string &folder,
         listed && fold_name(file.first.c_str(), folded) == 0 && !names.present.count(folded);
     if (!absent && look_at_file(root, folder + file.first, file.first.c_str(), walk, &old_size) < 0)
       return -1;
+    note_recorded(folder + file.first, old_size, walk);
     // A deleted file's room is not counted on: it may go after the writes.
     if (file.second.written)
       walk->files +=
@@ -260,6 +299,7 @@ static int walk_jar(const held_folder *root, const std::string &jar, const plann
   if (enter_folder(SLOT_WRITES, root, folder.c_str(), 0) == 0 &&
       look_at_file(root, jar, jar.c_str() + folder.size(), walk, &size) < 0)
     return -1;
+  note_recorded(jar, size, walk);
   walk->jar_growth += in_units(plan.members, walk->unit);
   if (in_units(size, walk->unit) > walk->largest_jar)
     walk->largest_jar = in_units(size, walk->unit);
@@ -287,7 +327,7 @@ static int walk_places(const held_folder *root, walk_result *walk) {
   walk->unit = told ? room.unit : 4096;
   walk->folder_unit = told ? room.folder : walk->unit;
   gather_places(root);
-  int result = 0;
+  int result = count_record(root, walk) < 0 && walk->checking ? nothing_installed() : 0;
   for (auto place = folders.begin(); result == 0 && place != folders.end(); ++place) {
     std::string path = root->name + place->first;
     if (walk->checking && !path_encoding_usable(path.c_str()))
@@ -303,8 +343,12 @@ static int walk_places(const held_folder *root, walk_result *walk) {
       result = walk_jar(root, jar->first, jar->second, walk);
   }
   leave_folder(SLOT_WRITES);
+  // A jar rewritten, and the record when the run marks it finished, exist
+  // twice for a while, one after the other.
+  uint64_t record = in_units(walk->record + RECORD_OVERHEAD, walk->unit);
   int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->folder_unit) +
-                   (int64_t)walk->jar_growth + (int64_t)walk->largest_jar;
+                   (int64_t)walk->jar_growth + (int64_t)record +
+                   (int64_t)std::max(walk->largest_jar, record);
   state.install_needed = needed > 0 ? (uint64_t)needed : 0;
   state.install_available = told ? room.available : UINT64_MAX;
   return result;

@@ -5,6 +5,7 @@
 #define PELLIXKIT_INSTALL_WRITE_PATHS_H
 
 struct held_folder;
+struct InstallChange;
 
 // Routes every payload entry for the detected release below `root` (the
 // held Arduino folder) without changing anything, and checks
@@ -23,6 +24,11 @@ struct held_folder;
 // @returns 0 if the run can go, -1 if not (reason in last_error naming
 // the path, and in state.refusal)
 int check_write_paths(const held_folder *root);
+
+// Routes every payload entry for the detected release below `root` as
+// check_write_paths does, telling `on_change` of each change the run
+// would make in its place, up to the first entry that routing refuses.
+void tell_planned_changes(const held_folder *root, void (*on_change)(const InstallChange *change));
 
 // The room an install into `root` needs and has, as check_write_paths
 // works it out, into state.install_needed and state.install_available,

@@ -114,10 +114,17 @@ TEST_F(KilledInstallTest, JarRewriteKilledLeavesASoundJarThatASecondRunCompletes
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // The first slice writes the undo record, which holds the whole jar,
+    // before it changes anything; the jar's rewrite comes later.
+    state.install_index = 0;
+    int first = install_steps(held(arduino_), 0);
     signal(SIGXFSZ, kill_self);
     struct rlimit limit = {KILL_AT_BYTES, KILL_AT_BYTES};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(run_install(arduino_));
+    int result = first;
+    while (result == 0)
+      result = install_steps(held(arduino_), 0.01);
+    _exit(result);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

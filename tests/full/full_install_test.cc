@@ -25,6 +25,7 @@
 #include "core/detection_log.h"
 #include "core/installer_state.h"
 #include "install/install_steps.h"
+#include "install/undo_record.h"
 #include "install/write_paths.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
@@ -152,10 +153,12 @@ TEST_P(FullInstallTest, WritesAndPatchesTheShippedFigures) {
   int written = 0;
   for (const auto &file : after) {
     auto old = before.find(file.first);
-    if (!is_jar(file.first) && (old == before.end() || old->second != file.second))
+    if (!is_jar(file.first) && file.first != UNDO_RECORD_NAME &&
+        (old == before.end() || old->second != file.second))
       written++;
   }
   EXPECT_EQ(written, c.files);
+  EXPECT_EQ(after.count(UNDO_RECORD_NAME), 1u) << "no undo record";
 
   // Each member now equal to its class file was patched; any other member
   // must be as it was.
