@@ -16,7 +16,7 @@ enum OptionKind {
   TAKES_LIBRARIES, // --libraries=LIST
   TAKES_LOG,       // --log=FILE
   SETS_DRIVER,     // --driver, --no-driver
-  SETS_ACTION,     // --verify, --help, --version, --list-libraries
+  SETS_ACTION,     // --verify, --uninstall, --help, --version, --list-libraries
   SETS_WINDOW,     // /SILENT, /S, /VERYSILENT
   SETS_NO_BOXES,   // /SUPPRESSMSGBOXES
   IGNORED,         // /NORESTART: the install never restarts the system
@@ -35,6 +35,7 @@ static const OptionRule option_rules[] = {
     {"--driver", SETS_DRIVER, DRIVER_INSTALL},
     {"--no-driver", SETS_DRIVER, DRIVER_SKIP},
     {"--verify", SETS_ACTION, ACTION_VERIFY},
+    {"--uninstall", SETS_ACTION, ACTION_UNINSTALL},
     {"--help", SETS_ACTION, ACTION_HELP},
     {"--version", SETS_ACTION, ACTION_VERSION},
     {"--list-libraries", SETS_ACTION, ACTION_LIST_LIBRARIES},
@@ -199,6 +200,9 @@ std::string usage_text(const char *program) {
               "  --log=FILE            write a log of the run to FILE\n"
               "  --verify              change nothing: list every file and jar member that is\n"
               "                        missing or different from what would be installed\n"
+              "  --uninstall           remove Pellixkit: put back every file and jar the\n"
+              "                        installs replaced or deleted, and remove what they\n"
+              "                        created (a file changed since is kept and named)\n"
               "  --help, -h, /?        show this help\n"
               "  --version             show the version\n"
               "\n"
@@ -217,6 +221,8 @@ std::string usage_text(const char *program) {
               "\n"
               "Exit status:\n");
   for (int status = 0; status < EXIT_STATUS_COUNT; status++) {
+    if (!exit_status_meaning(status)[0])
+      continue;
     char line[200];
     snprintf(line, sizeof line, "  %d  %s\n", status, exit_status_meaning(status));
     text.append(line);

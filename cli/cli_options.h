@@ -19,6 +19,7 @@ enum DriverChoice {
 enum CliAction {
   ACTION_INSTALL,        // install (the default)
   ACTION_VERIFY,         // --verify
+  ACTION_UNINSTALL,      // --uninstall
   ACTION_HELP,           // --help, -h, /?
   ACTION_VERSION,        // --version
   ACTION_LIST_LIBRARIES, // --list-libraries

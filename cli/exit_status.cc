@@ -3,7 +3,8 @@
 #include "cli/exit_status.h"
 
 static const char *const meanings[EXIT_STATUS_COUNT] = {
-    "installed (and the driver installed, present, or skipped by request)",
+    "installed (and the driver installed, present, or skipped by request); with --uninstall: "
+    "removed",
     "bad usage",
     "the folder is not a supported Arduino folder",
     "a newer Pellixkit is installed there",
@@ -13,6 +14,9 @@ static const char *const meanings[EXIT_STATUS_COUNT] = {
     "--verify: something is missing or different (listed)",
     "the disk that holds the folder has too little free space (nothing was written)",
     "a file the install changes is in use by another program (nothing was written)",
+    "", // another status's
+    "--uninstall: the folder holds no whole record of a Pellixkit install to undo (nothing was "
+    "changed)",
 };
 
 const char *exit_status_meaning(int status) {

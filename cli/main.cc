@@ -26,6 +26,7 @@
 #include "cli/library_list.h"
 #include "cli/progress.h"
 #include "cli/unattended.h"
+#include "cli/uninstall_command.h"
 #include "cli/verify.h"
 #include "core/detection_log.h"
 #include "core/installer_state.h"
@@ -65,16 +66,21 @@ static void log_command_line(int argc, char **argv) {
   log_event("command", "%.4096s", line.c_str());
 }
 
-// Picks the folder (--dir, else the wizard's proposal) into arduino_dir and
-// verifies it, logging what the help window would show.
-// @returns 0 if a supported release was found and accepted, else the exit status
-static int verify_folder_choice(const char *dir) {
+// Picks the folder (--dir, else the wizard's proposal) into arduino_dir, logged.
+static void choose_folder(const char *dir) {
   if (dir)
     snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", dir);
   else
     snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", propose_arduino_folder());
   normalize_dir(state.arduino_dir);
   log_event("folder", "%s", log_text(state.arduino_dir).text);
+}
+
+// Picks the folder as choose_folder does and
+// verifies it, logging what the help window would show.
+// @returns 0 if a supported release was found and accepted, else the exit status
+static int verify_folder_choice(const char *dir) {
+  choose_folder(dir);
   int found = detect_arduino_version(state.arduino_dir);
   const char *checks = state.detection_log->text();
   log_event_lines("detect", checks);
@@ -122,7 +128,7 @@ static const int REFUSAL_STATUS[] = {
 static int run_install(const held_folder *root) {
   state.install_watcher = &log_watcher;
   state.install_index = 0;
-  progress_start(payload.count);
+  progress_start(payload.count, "Installing", "entries");
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   int result = payload.count > 0 ? 0 : 1;
   while (result == 0) {
@@ -141,6 +147,8 @@ static int run_install(const held_folder *root) {
   }
   if (result > 0) {
     fprintf(stderr, "Installed %d entries into \"%s\".\n", payload.count,
+            shown_path(state.arduino_dir));
+    fprintf(stderr, "To remove Pellixkit again: %s --uninstall --dir=\"%s\"\n", PROGRAM,
             shown_path(state.arduino_dir));
     return 0;
   }
@@ -209,6 +217,7 @@ int unattended_main(const char *program, int argc, char **argv) {
     return 0;
   case ACTION_INSTALL:
   case ACTION_VERIFY:
+  case ACTION_UNINSTALL:
     break;
   }
   if (choose_libraries(options.libraries) != 0) {
@@ -226,6 +235,10 @@ int unattended_main(const char *program, int argc, char **argv) {
   log_command_line(argc, argv);
   log_event("libraries", "%s", log_text(options.libraries).text);
 
+  if (options.action == ACTION_UNINSTALL) {
+    choose_folder(options.dir);
+    return finish(run_uninstall(PROGRAM, state.arduino_dir), NULL);
+  }
   int status = verify_folder_choice(options.dir);
   if (status != 0)
     return finish(status, NULL);

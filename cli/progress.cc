@@ -12,6 +12,8 @@ enum {
 };
 
 static int total_entries;         // entries of the run
+static const char *doing;         // what the run does, for the lines: "Installing"
+static const char *units;         // what it counts: "entries"
 static int on_terminal;           // standard error is a terminal: one updating line
 static int shown_width;           // characters of the updating line now on screen
 static int percent_shown;         // the last multiple of STEP_PERCENT written as a line
@@ -21,8 +23,10 @@ void progress_listen(ProgressListener to) {
   listener = to;
 }
 
-void progress_start(int total) {
+void progress_start(int total, const char *what, const char *counted) {
   total_entries = total;
+  doing = what;
+  units = counted;
   on_terminal = isatty(fileno(stderr));
   shown_width = 0;
   percent_shown = 0;
@@ -58,8 +62,8 @@ void progress_show(int handled, const char *name) {
   int percent = percent_of(handled);
   while (percent_shown + STEP_PERCENT <= percent) {
     percent_shown += STEP_PERCENT;
-    fprintf(stderr, "Installing: %d%% (%d of %d entries)\n", percent_shown,
-            (int)(((long long)total_entries * percent_shown + 99) / 100), total_entries);
+    fprintf(stderr, "%s: %d%% (%d of %d %s)\n", doing, percent_shown,
+            (int)(((long long)total_entries * percent_shown + 99) / 100), total_entries, units);
   }
 }
 

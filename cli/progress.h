@@ -1,4 +1,4 @@
-// progress.h -- the install's progress on standard error
+// progress.h -- the progress of an install or uninstall on standard error
 //
 // On a terminal one line that keeps changing: percent, entries and the
 // current file. Elsewhere (a pipe, a file) a line at every 10%.
@@ -13,8 +13,10 @@ typedef void (*ProgressListener)(int handled, int total, const char *name);
 // Sends every later report to `listener` too (null: none).
 void progress_listen(ProgressListener listener);
 
-// Starts reporting a run over `total` entries.
-void progress_start(int total);
+// Starts reporting a run over `total` entries; the lines written where no
+// terminal is say `what` it does ("Installing") and what it counts
+// ("entries"), both kept until the run ends.
+void progress_start(int total, const char *what, const char *counted);
 
 // Reports that `handled` entries are done, the last being named `name`.
 void progress_show(int handled, const char *name);
