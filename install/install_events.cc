@@ -7,10 +7,11 @@
 
 static void tell(InstallChangeKind kind, const char *root, const char *folder, const char *name,
                  int index) {
-  InstallChange change = {kind, root, folder, name, nullptr, 0};
+  InstallChange change = {kind, root, folder, name, nullptr, 0, 0};
   if (index >= 0) {
     change.data = payload.data[index];
     change.size = payload.sizes[index];
+    change.crc = payload_crc(index);
   }
   state.install_watcher->on_change(&change);
 }

@@ -24,6 +24,7 @@ struct InstallChange {
   const char *name;          // the file's path below folder, or the member's name
   const unsigned char *data; // the bytes the file or member holds, null for a deletion
   uint32_t size;             // the number of those bytes, 0 for a deletion
+  uint32_t crc;              // their CRC-32 (payload_crc), 0 for a deletion
 };
 
 struct InstallWatcher {

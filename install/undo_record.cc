@@ -26,6 +26,8 @@
 static const char LIST_MEMBER[] = "record.txt";
 static const char LIST_HEADER[] = "pellixkit-undo\t1";
 static const char MARKER_NAME[] = "pellixkit.txt";
+// The members' date, 1 January 1980 in the archive's own format.
+static const zip_uint16_t RECORD_DOS_DATE = (0 << 9) | (1 << 5) | 1;
 
 int undo_name_usable(const std::string &rel, int folder) {
   if (rel.empty() || rel.size() >= PATH_BUFFER_SIZE || (rel.back() == '/') != (folder != 0))
@@ -237,6 +239,7 @@ int read_undo_record(const held_folder *root, undo_record *record, undo_archive 
 struct planned_change {
   const unsigned char *data; // the bytes written, null for a deletion or a jar
   uint32_t size;             // their number
+  uint32_t crc;              // their CRC-32
   int jar;                   // 1 for a jar the run puts members into
 };
 
@@ -245,10 +248,11 @@ static std::map<std::string, planned_change> planned;
 
 static void note_change(const InstallChange *change) {
   if (change->kind == INSTALL_PUT_MEMBER) {
-    planned[change->folder] = {NULL, 0, 1};
+    planned[change->folder] = {NULL, 0, 0, 1};
     return;
   }
-  planned[std::string(change->folder) + change->name] = {change->data, change->size, 0};
+  planned[std::string(change->folder) + change->name] = {change->data, change->size, change->crc,
+                                                         0};
 }
 
 // The record being added to, and what it knew before.
@@ -258,6 +262,12 @@ struct record_update {
   std::map<std::string, size_t> at;   // each place's item in record.items
   std::map<std::string, int> present; // each folder looked at: 1 if it is there
 };
+
+// Gives member `index` of `archive` a fixed time: the same changes make
+// the same record, whenever they are made.
+static void set_fixed_time(zip_t *archive, zip_int64_t index) {
+  zip_file_set_dostime(archive, (zip_uint64_t)index, 0, RECORD_DOS_DATE, 0);
+}
 
 // Adds `item` to the update; an original's bytes, `data` of its size
 // (from malloc), become a member of the archive, which frees them.
@@ -279,6 +289,7 @@ static int add_item(record_update *update, undo_item item, void *data) {
     }
     // Jars are compressed already, and the rest is small beside them.
     zip_set_file_compression(update->archive.archive, (zip_uint64_t)added, ZIP_CM_STORE, 0);
+    set_fixed_time(update->archive.archive, added);
   }
   update->at[item.rel] = update->record.items.size();
   update->record.items.push_back(item);
@@ -317,8 +328,13 @@ static int save_update(const held_folder *root, record_update *update) {
   if (copy)
     memcpy(copy, text.data(), text.size());
   zip_int64_t at = zip_name_locate(archive, LIST_MEMBER, 0);
-  int put = source && (at >= 0 ? zip_file_replace(archive, (zip_uint64_t)at, source, 0) == 0
-                               : zip_file_add(archive, LIST_MEMBER, source, 0) >= 0);
+  if (source && at >= 0 && zip_file_replace(archive, (zip_uint64_t)at, source, 0) != 0)
+    at = -1;
+  else if (source && at < 0)
+    at = zip_file_add(archive, LIST_MEMBER, source, 0);
+  int put = source && at >= 0;
+  if (put)
+    set_fixed_time(archive, at);
   if (!put && source)
     zip_source_free(source);
   else if (!put)
@@ -399,7 +415,7 @@ static int note_folder(const held_folder *root, const std::string &folder,
   for (const std::string &rel : rels) {
     const planned_change &change = planned[rel];
     const char *name = rel.c_str() + folder.size();
-    uint32_t crc = change.data ? (uint32_t)crc32_z(0, change.data, change.size) : 0;
+    uint32_t crc = change.crc;
     auto known = update->at.find(rel);
     if (known != update->at.end()) {
       undo_item &item = update->record.items[known->second];
@@ -477,7 +493,8 @@ int write_recorded_file(const held_folder *root, const char *rel, const void *da
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   record_update update;
   planned.clear();
-  planned[path] = {(const unsigned char *)data, (uint32_t)size, 0};
+  planned[path] = {(const unsigned char *)data, (uint32_t)size,
+                   (uint32_t)crc32_z(0, (const unsigned char *)data, size), 0};
   if (open_update(root, &update) < 0 || note_planned(root, &update) < 0 ||
       save_update(root, &update) < 0)
     return -1;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <zlib.h>
+
 int payload_fixup(void) {
   const unsigned char *at = payload.content;
   for (int i = 0; i < payload.count; i++) {
@@ -11,6 +13,12 @@ int payload_fixup(void) {
     at += payload.sizes[i];
   }
   return payload.count;
+}
+
+uint32_t payload_crc(int index) {
+  if (payload.crcs)
+    return payload.crcs[index];
+  return (uint32_t)crc32_z(0, payload.data[index], payload.sizes[index]);
 }
 
 int payload_find(const char *name) {

@@ -16,6 +16,7 @@ struct PayloadTable {
   const uint32_t *sizes;        // content bytes of each entry
   const unsigned char **data;   // start of each entry's bytes, filled by payload_fixup
   const unsigned char *content; // the content block, entries back to back
+  const uint32_t *crcs; // the CRC-32 of each entry's bytes, or null (payload_crc works it out)
 };
 
 // The table in use, defined by the generated table (or a test's own).
@@ -24,6 +25,10 @@ extern PayloadTable payload;
 // Computes every entry's data address from the sizes.
 // @returns the entry count
 int payload_fixup(void);
+
+// @returns the CRC-32 of entry `index`'s bytes: from the table, or worked
+// out here for a table without them (a test's)
+uint32_t payload_crc(int index);
 
 // @returns the index of the first entry named exactly `name`, or -1
 int payload_find(const char *name);

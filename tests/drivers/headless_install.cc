@@ -1,6 +1,7 @@
 // headless_install.cc -- a whole install run of the demo payload without the window
 //
 //   headless_install [--progress | --pause-held | --pause-after=FILE] ARDUINO_DIR
+//   headless_install --uninstall-progress ARDUINO_DIR
 //
 // Sets the state up as the wizard does before "Install" (the folder
 // detected, every library ticked, the folder's lock taken) and runs the
@@ -13,7 +14,10 @@
 // status: 0 when the run completed, 1 when an entry failed (the message on
 // stderr), 2 when the folder is not a supported Arduino folder, 4 when it
 // is no longer the folder that was checked, 6 when another installation
-// holds it.
+// holds it. With --uninstall-progress it removes Pellixkit instead, one
+// change at a time: it prints the number of changes, then before each the
+// number done, one per line; exit status 0 when the folder is back, 1 when
+// a change failed, 11 when the uninstall was refused.
 
 #include <stdio.h>
 #include <string.h>
@@ -29,6 +33,7 @@
 #include "install/install_events.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
+#include "install/uninstall.h"
 #include "libraries/library_page.h"
 #include "payload/payload.h"
 
@@ -53,15 +58,50 @@ static void pause_once_written(const InstallChange *change) {
 
 static const InstallWatcher pause_watcher = {0, pause_once_written, NULL};
 
+// Removes Pellixkit from the held and locked folder `root`, reporting each change.
+// @returns the exit status
+static int uninstall_with_progress(const held_folder *root) {
+  uninstall_refusal refusal;
+  if (uninstall_begin(root, &refusal) != 0) {
+    fprintf(stderr, "headless_install: %s\n", get_last_error());
+    return 11;
+  }
+  printf("%d\n", uninstall_total());
+  int result;
+  do {
+    printf("%d\n", uninstall_done());
+    fflush(stdout);
+    result = uninstall_steps(root, 0);
+  } while (result == 0);
+  if (result < 0)
+    fprintf(stderr, "headless_install: %s\n", get_last_error());
+  uninstall_end();
+  return result < 0 ? 1 : 0;
+}
+
+// Holds and locks `folder` (no release check) and removes Pellixkit from it.
+// @returns the exit status
+static int uninstall_main(const char *folder) {
+  snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", folder);
+  held_folder root;
+  if (hold_arduino_folder(state.arduino_dir, NULL, &root) != 0 || lock_arduino_folder(&root) != 0) {
+    fprintf(stderr, "headless_install: %s\n", get_last_error());
+    return 6;
+  }
+  return uninstall_with_progress(&root);
+}
+
 int main(int argc, char **argv) {
+  if (argc == 3 && strcmp(argv[1], "--uninstall-progress") == 0)
+    return uninstall_main(argv[2]);
   int progress = argc == 3 && strcmp(argv[1], "--progress") == 0;
   int pause_held = argc == 3 && strcmp(argv[1], "--pause-held") == 0;
   if (argc == 3 && strncmp(argv[1], PAUSE_OPTION, strlen(PAUSE_OPTION)) == 0)
     pause_after = argv[1] + strlen(PAUSE_OPTION);
   int option = progress || pause_held || pause_after;
   if (argc != 2 + option) {
-    fprintf(stderr, "usage: headless_install [--progress | --pause-held | --pause-after=FILE] "
-                    "ARDUINO_DIR\n");
+    fprintf(stderr, "usage: headless_install [--progress | --pause-held | --pause-after=FILE | "
+                    "--uninstall-progress] ARDUINO_DIR\n");
     return 2;
   }
   const char *folder = argv[1 + option];
