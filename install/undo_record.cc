@@ -333,8 +333,11 @@ static int save_update(const held_folder *root, record_update *update) {
   else if (source && at < 0)
     at = zip_file_add(archive, LIST_MEMBER, source, 0);
   int put = source && at >= 0;
-  if (put)
+  if (put) {
+    // Compressing the list would cost the install more than its room.
+    zip_set_file_compression(archive, (zip_uint64_t)at, ZIP_CM_STORE, 0);
     set_fixed_time(archive, at);
+  }
   if (!put && source)
     zip_source_free(source);
   else if (!put)
