@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """kill_install.py -- kills whole installs with SIGKILL and judges what they leave
 
-usage: kill_install.py DRIVER SOURCE_DIR WORK_DIR KILLS_PER_RELEASE
+usage: kill_install.py DRIVER SOURCE_DIR WORK_DIR KILLS_PER_RELEASE CLI
 
 For Arduino 1.0.6 and 1.6.7 samples with real-size jars, an uninterrupted
 install run of DRIVER (tests/drivers/headless_install.cc) gives the
@@ -15,8 +15,17 @@ each kill:
   - every jar member holds its bytes from before the install or from after it;
   - a second run completes, and the folder then equals the reference: the
     temporary files that killed jar rewrites left beside the jars (counted)
-    are gone, removed by that run as its own.
-Runs go on until KILLS_PER_RELEASE of them were killed (a run that ends
+    are gone, removed by that run as its own;
+  - `CLI --uninstall` then gives the untouched sample back byte for byte,
+    and so does `CLI --uninstall` run on a copy of the killed folder at once
+    (a run killed before its undo record was in place changed nothing else,
+    and is refused with status 11, its record's new file removed).
+Then as many uninstalls of the uninterrupted install (DRIVER
+--uninstall-progress) are killed at changes spread evenly over them: every
+jar passes `unzip -t` with each member old or new, and a following
+`CLI --uninstall` gives the untouched sample back byte for byte (refused
+with status 11 when the killed one had removed the record, its last change).
+Each kind of run goes on until KILLS_PER_RELEASE of them were killed (a run that ends
 before its kill is counted apart), within twice as many. Prints the
 figures; exits 1 when any check failed, or when no run was killed.
 """
@@ -78,16 +87,47 @@ def temporary_files(root, jars):
     return found
 
 
+def exact(root):
+    """{relative path: what it holds}, jars as their bytes: the folder byte for byte."""
+    items = {}
+    for folder, dirs, files in os.walk(root):
+        rel_folder = os.path.relpath(folder, root)
+        for name in dirs:
+            items[os.path.normpath(os.path.join(rel_folder, name)) + "/"] = "folder"
+        for name in files:
+            with open(os.path.join(folder, name), "rb") as file:
+                items[os.path.normpath(os.path.join(rel_folder, name))] = digest(file.read())
+    return items
+
+
+def differing(found, want):
+    return sorted(rel for rel in set(found) | set(want) if found.get(rel) != want.get(rel))[:5]
+
+
+def uninstall_restores(release, root, figures, what, allowed=(0,)):
+    """Runs CLI --uninstall over root; the untouched sample must be back."""
+    status = subprocess.run([release.cli, "--dir=" + root, "--uninstall"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    if status not in allowed:
+        figures.failures.append(f"{what}: --uninstall ended with {status}")
+    found = exact(root)
+    if found != release.untouched:
+        figures.failures.append(f"{what}: after --uninstall these differ from the untouched "
+                                f"sample: {differing(found, release.untouched)}")
+
+
 class Release:
     """The untouched sample of one release and its uninterrupted install."""
 
-    def __init__(self, driver, source, work, release):
+    def __init__(self, driver, cli, source, work, release):
         self.driver = driver
+        self.cli = cli
         self.pristine = os.path.join(work, "pristine-" + release) + "/"
         subprocess.run([sys.executable, os.path.join(source, "tools/make_sample_arduino.py"),
                         "--real-size-jars", os.path.join(source, "payload/demo"), release,
                         self.pristine], check=True)
         before = snapshot(self.pristine)
+        self.untouched = exact(self.pristine)
         self.jars = sorted(rel for rel in before if is_jar(rel))
         reference = os.path.join(work, "reference-" + release) + "/"
         shutil.copytree(self.pristine, reference, symlinks=True)
@@ -105,6 +145,7 @@ class Release:
             raise SystemExit(f"{release}: the uninterrupted install failed "
                              f"({process.returncode}) or rewrote no jar")
         self.reference = snapshot(reference)
+        self.installed = reference
         self.old = {rel: dict(before[rel][1]) for rel in self.jars}
         self.new = {rel: dict(self.reference[rel][1]) for rel in self.jars}
 
@@ -188,6 +229,10 @@ def kill_once(release, number, count, work, figures):
     figures.temporary += len(left)
     figures.in_rewrite += 1 if left else 0
     check_jars(release, root, figures, what)
+    alone = os.path.join(work, "alone") + "/"
+    shutil.rmtree(alone, ignore_errors=True)
+    shutil.copytree(root, alone, symlinks=True)
+    uninstall_restores(release, alone, figures, what + ", uninstalled at once", (0, 11))
 
     status = subprocess.run([release.driver, root]).returncode
     if status != 0:
@@ -199,15 +244,41 @@ def kill_once(release, number, count, work, figures):
                            if after.get(rel) != release.reference.get(rel))
         figures.failures.append(f"{what}: after a second run these differ from an "
                                 f"uninterrupted install: {differing[:5]}")
+    uninstall_restores(release, root, figures, what + ", uninstalled after a second run")
+
+
+def kill_uninstall(release, number, count, work, figures):
+    """Kills an uninstall of the uninterrupted install at change number/count of it."""
+    root = os.path.join(work, "uninstalled") + "/"
+    shutil.rmtree(root, ignore_errors=True)
+    shutil.copytree(release.installed, root, symlinks=True)
+    what = f"{os.path.basename(release.pristine.rstrip('/'))} uninstall kill {number}"
+    process = subprocess.Popen([release.driver, "--uninstall-progress", root],
+                               stdout=subprocess.PIPE, text=True)
+    wait_for_entry(process, number / count)
+    if process.poll() is None:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        figures.kills += 1
+    else:
+        figures.survivors += 1
+        if process.returncode != 0:
+            figures.failures.append(f"{what}: the uninstall failed ({process.returncode})")
+    process.stdout.close()
+    check_jars(release, root, figures, what)
+    # Killed once its record was gone, the uninstall had done everything.
+    uninstall_restores(release, root, figures, what, (0, 11))
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         raise SystemExit(__doc__)
     driver, source, work, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    cli = sys.argv[5]
     total = Figures()
+    uninstalls = Figures()
     for name in RELEASES:
-        release = Release(driver, source, work, name)
+        release = Release(driver, cli, source, work, name)
         figures = Figures()
         # A run that ends before its kill comes is no kill: go on until there
         # are enough, within twice as many runs. How many runs outrun their
@@ -226,8 +297,20 @@ def main():
         for field in ("kills", "survivors", "in_rewrite", "temporary"):
             setattr(total, field, getattr(total, field) + getattr(figures, field))
         total.failures += figures.failures
+        figures = Figures()
+        runs = 0
+        while figures.kills < count and runs < 2 * count:
+            kill_uninstall(release, runs % count, count, work, figures)
+            runs += 1
+        if figures.kills == 0:
+            figures.failures.append(f"{name}: none of {runs} uninstalls was killed")
+        print(f"{name}: {runs} uninstalls: {figures.kills} killed, {figures.survivors} ended first")
+        uninstalls.kills += figures.kills
+        uninstalls.survivors += figures.survivors
+        total.failures += figures.failures
     print(f"total: {total.kills} killed, {total.survivors} ended first, "
-          f"{total.temporary} temporary files left by {total.in_rewrite} kills")
+          f"{total.temporary} temporary files left by {total.in_rewrite} kills; uninstalls: "
+          f"{uninstalls.kills} killed, {uninstalls.survivors} ended first")
     for failure in total.failures:
         print("FAIL:", failure)
     return 1 if total.failures else 0
