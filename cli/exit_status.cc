@@ -3,8 +3,7 @@
 #include "cli/exit_status.h"
 
 static const char *const meanings[EXIT_STATUS_COUNT] = {
-    "installed (and the driver installed, present, or skipped by request); with --uninstall: "
-    "removed",
+    "installed (and the driver installed, present, or skipped by request)",
     "bad usage",
     "the folder is not a supported Arduino folder",
     "a newer Pellixkit is installed there",

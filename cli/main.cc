@@ -235,11 +235,13 @@ int unattended_main(const char *program, int argc, char **argv) {
   log_command_line(argc, argv);
   log_event("libraries", "%s", log_text(options.libraries).text);
 
+  int status;
   if (options.action == ACTION_UNINSTALL) {
     choose_folder(options.dir);
-    return finish(run_uninstall(PROGRAM, state.arduino_dir), NULL);
+    status = run_uninstall(PROGRAM, state.arduino_dir);
+    return finish(status, status == 0 ? "removed (changed files kept, named above)" : NULL);
   }
-  int status = verify_folder_choice(options.dir);
+  status = verify_folder_choice(options.dir);
   if (status != 0)
     return finish(status, NULL);
   if (options.action == ACTION_VERIFY) {

@@ -157,7 +157,7 @@ EOF
 # --fatal-warnings: the content object must not ask for an executable stack.
 if ! c++ -std=c++17 -Wall -Wextra -Werror -I"$source_dir" -o "$work/dump" "$work/dump.cc" \
   "$source_dir/payload/payload.cc" "$out/payload_table.cc" "$out/payload_content.S" \
-  -Wl,--fatal-warnings 2>"$work/cc.err"; then
+  -Wl,--fatal-warnings -lz 2>"$work/cc.err"; then
   fail "the generated table does not build: $(cat "$work/cc.err")"
 fi
 mkdir "$work/dump.d"
