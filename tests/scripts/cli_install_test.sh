@@ -103,7 +103,8 @@ else
   sample 1.6.7 "$WORK/read-only"
   run_status 4 "a read-only folder, unprivileged" as_nobody --dir="$WORK/read-only" --no-driver
   grep -q 'the install stopped at entry 0 (diskforge.exe)' "$WORK/err" || fail "status 4 names no entry"
-  grep -qF "Unable to create directory \"$WORK/read-only/hardware/\"." "$WORK/err" ||
+  # The undo record is the run's first write.
+  grep -qF 'Unable to write the undo record "pellixkit-undo.zip".' "$WORK/err" ||
     fail "status 4 gives no message"
   grep -q 'administrator access' "$WORK/err" || fail "status 4 gives no advice"
   [ ! -e "$WORK/read-only/lib/pellixkit.txt" ] || fail "status 4 wrote the version marker"
@@ -329,16 +330,17 @@ for line in $'libraries\tnone' "$(printf 'folder\t%s/' "$WORK/logged")" \
   $'driver\tskipped\tby request (--no-driver)'; do
   grep -qxF "$line" "$log" || fail "the log lacks the line: $line"
 done
-kinds='checks walks creates writes closes waits jars total'
+kinds='checks walks creates writes closes waits jars record total'
 grep -qP "^times$(printf '\\t%s\\t[0-9]+\\.[0-9]{3}' $kinds)\$" "$log" ||
   fail "the log's times line is not each kind of work with its seconds: $(grep '^times' "$log")"
 [ "$(tail -n 1 "$log")" = "$(printf 'result\t0\tinstalled (and the driver installed, present, or skipped by request)')" ] ||
   fail "the log's last line is $(tail -n 1 "$log")"
 # Every file the install wrote has its line, and the folder gained no other
-# (no lock file either).
+# (no lock file either) but the undo record.
 sample 1.6.7 "$WORK/pristine"
 files() { (cd "$1" && find . ! -type d ! -name '*.jar' | sed 's|^\./||' | sort); }
-comm -23 <(files "$WORK/logged") <(files "$WORK/pristine") >"$WORK/gained"
+# The undo record is the run's own, not a file it installs.
+comm -23 <(files "$WORK/logged" | grep -vx pellixkit-undo.zip) <(files "$WORK/pristine") >"$WORK/gained"
 grep $'^write\t' "$log" | cut -f3 | sort -u | cmp -s - "$WORK/gained" ||
   fail "the log's write lines are not the files the folder gained"
 members=$(grep -cE $'^(add|replace)\t' "$log")
