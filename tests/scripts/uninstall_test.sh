@@ -79,6 +79,20 @@ run_status 0 "over an older Pellixkit: uninstall" cli --dir="$WORK/old" --uninst
 same_tree "$WORK/old.before" "$WORK/old" "over an older Pellixkit"
 grep -q $'^result\t0\t' "$WORK/old.log" || fail "the uninstall's log has no result"
 
+# A user's own folder, installed and removed by that user: the same.
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$WORK"
+  sample 1.6.7 "$WORK/own"
+  chown -R nobody "$WORK/own" "$WORK/own.before"
+  as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env -u DISPLAY "$CLI" "$@"; }
+  run_status 0 "a user's install" as_nobody --dir="$WORK/own" --no-driver
+  [ "$(stat -c %U "$WORK/own/pellixkit-undo.zip")" = nobody ] || fail "the record is not the user's"
+  run_status 0 "a user's uninstall" as_nobody --dir="$WORK/own" --uninstall
+  same_tree "$WORK/own.before" "$WORK/own" "a user's install, uninstall"
+else
+  echo "SKIP: the user's install needs root to run as another user"
+fi
+
 # --- kept, missing -----------------------------------------------------------
 sample 1.6.7 "$WORK/k"
 run_status 0 "install to change" cli --dir="$WORK/k" --no-driver
