@@ -16,6 +16,7 @@
 #include "core/installer_state.h"
 #include "install/install_steps.h"
 #include "install/last_error.h"
+#include "install/undo_record.h"
 #include "install/uninstall.h"
 #include "tests/support/fixture_payload.h"
 #include "tests/support/jar_files.h"
@@ -125,6 +126,25 @@ TEST_F(UninstallTest, SlicesReportProgressAndNameTheFilesKept) {
   EXPECT_EQ(tree_of(dir()), want);
   EXPECT_EQ(uninstall_begin(held(dir()), &refusal), -1) << "the record stayed";
   EXPECT_EQ(refusal, UNINSTALL_NO_RECORD);
+}
+
+// A file written after the run through the record (the uninstaller
+// program) goes with the uninstall; one that was there before comes back.
+TEST_F(UninstallTest, FilesWrittenThroughTheRecordAreUndoneToo) {
+  write_file("tools/readme.txt", "the user's");
+  Tree want = before_;
+  want["tools/"] = "folder";
+  want["tools/readme.txt"] = "the user's";
+  for (const char *rel : {"pellixkit-uninstall.exe", "tools/readme.txt", "tools/new/more.txt"})
+    ASSERT_EQ(write_recorded_file(held(dir()), rel, "MZ", 2), 0) << get_last_error();
+  EXPECT_EQ(read_file("pellixkit-uninstall.exe"), "MZ");
+  EXPECT_EQ(read_file("tools/readme.txt"), "MZ");
+  EXPECT_EQ(write_recorded_file(held(dir()), "../outside.exe", "MZ", 2), -1);
+  uninstall_refusal refusal;
+  ASSERT_EQ(uninstall_begin(held(dir()), &refusal), 0) << get_last_error();
+  EXPECT_EQ(run_uninstall(held(dir())), 1) << get_last_error();
+  EXPECT_EQ(uninstall_kept_count(), 0);
+  EXPECT_EQ(tree_of(dir()), want);
 }
 
 // Once checked, the folder is reached only through its handle: moved away,
