@@ -200,6 +200,19 @@ def wait_in_rewrite(release, root, process, rewrite, fraction):
         time.sleep(0.0005)
 
 
+def kill_now(process, figures, what):
+    """Kills the run unless it has ended, counting which; a run that ended must have succeeded."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+        figures.kills += 1
+    else:
+        figures.survivors += 1
+        if process.returncode != 0:
+            figures.failures.append(f"{what}: the run failed ({process.returncode})")
+    process.stdout.close()
+
+
 def kill_once(release, number, count, work, figures):
     root = os.path.join(work, "killed") + "/"
     shutil.rmtree(root, ignore_errors=True)
@@ -216,15 +229,7 @@ def kill_once(release, number, count, work, figures):
         rounds = -(-half // len(release.rewrites))
         wait_in_rewrite(release, root, process, step % len(release.rewrites),
                         (step // len(release.rewrites)) / rounds)
-    if process.poll() is None:
-        process.send_signal(signal.SIGKILL)
-        process.wait()
-        figures.kills += 1
-    else:
-        figures.survivors += 1
-        if process.returncode != 0:
-            figures.failures.append(f"{what}: the run failed ({process.returncode})")
-    process.stdout.close()
+    kill_now(process, figures, what)
     left = sorted(set(temporary_files(root, release.jars)) - before)
     figures.temporary += len(left)
     figures.in_rewrite += 1 if left else 0
@@ -256,15 +261,7 @@ def kill_uninstall(release, number, count, work, figures):
     process = subprocess.Popen([release.driver, "--uninstall-progress", root],
                                stdout=subprocess.PIPE, text=True)
     wait_for_entry(process, number / count)
-    if process.poll() is None:
-        process.send_signal(signal.SIGKILL)
-        process.wait()
-        figures.kills += 1
-    else:
-        figures.survivors += 1
-        if process.returncode != 0:
-            figures.failures.append(f"{what}: the uninstall failed ({process.returncode})")
-    process.stdout.close()
+    kill_now(process, figures, what)
     check_jars(release, root, figures, what)
     # Killed once its record was gone, the uninstall had done everything.
     uninstall_restores(release, root, figures, what, (0, 11))
