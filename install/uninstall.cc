@@ -279,6 +279,7 @@ static int remove_folder(const held_folder *root, const undo_item &item) {
   // On Windows a folder held open cannot go.
   leave_folder(SLOT_WRITES);
   leave_folder(SLOT_JAR);
+  leave_folder(SLOT_READS);
   int entered = enter_folder(SLOT_WRITES, root, folder_of(item.rel).c_str(), 0);
   if (entered != 0)
     return entered > 0 ? 0 : -1;
