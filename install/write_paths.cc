@@ -37,7 +37,7 @@ static const uint64_t MEGABYTE = 1024 * 1024;
 // What the undo record's list takes per place beyond its name (its kind
 // and numbers; an original's member adds MEMBER_OVERHEAD), and what the
 // archive adds besides.
-static const uint64_t LIST_LINE_BYTES = 40;
+static const uint64_t LIST_LINE_BYTES = 64;
 static const uint64_t RECORD_OVERHEAD = 4096;
 
 // A file the run writes into or deletes from a folder.
@@ -150,6 +150,8 @@ static void count_missing(const held_folder *root, const std::string &folder, wa
     int found = !parent_missing && enter_folder(SLOT_WRITES, root, part.c_str(), 0) != 1;
     walk->folder_found[part] = found;
     walk->new_folders += !found;
+    if (!found)
+      walk->record += part.size() + LIST_LINE_BYTES; // the record lists it
     parent_missing = !found;
   }
 }
