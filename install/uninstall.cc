@@ -40,6 +40,7 @@ struct uninstall_run {
   std::vector<std::string> kept; // the places kept, as uninstall_kept gives them
   std::map<std::string, std::set<std::string>> names; // each folder's recorded files, folded
   std::string cleaned; // the folder whose leftovers were removed last
+  std::string spared;  // the created file left to the caller (uninstall_spare), or ""
 };
 
 static uninstall_run run;
@@ -104,6 +105,8 @@ static int refuse(uninstall_refusal kind, uninstall_refusal *refusal) {
 // @returns 0 if the uninstall can change it, -1 if not (reason in last_error, kind in *refusal)
 static int look_at_item(const held_folder *root, const undo_item &item,
                         uninstall_refusal *refusal) {
+  if (item.kind == UNDO_CREATED && item.rel == run.spared)
+    return 0;
   std::string path = root->name + item.rel;
   if (!path_encoding_usable(path.c_str()))
     return refuse(UNINSTALL_UNREACHABLE, refusal);
@@ -312,7 +315,7 @@ static int handle_next(const held_folder *root) {
   run.current = item.rel;
   switch (item.kind) {
   case UNDO_CREATED:
-    return remove_created(root, item);
+    return item.rel == run.spared ? 0 : remove_created(root, item);
   case UNDO_ORIGINAL:
     return restore_original(root, item);
   case UNDO_FOLDER:
@@ -363,6 +366,10 @@ int uninstall_kept_count(void) {
 
 const char *uninstall_kept(int index) {
   return index >= 0 && index < (int)run.kept.size() ? run.kept[(size_t)index].c_str() : "";
+}
+
+void uninstall_spare(const char *rel) {
+  run.spared = rel;
 }
 
 void uninstall_end(void) {

@@ -68,6 +68,12 @@ int uninstall_kept_count(void);
 // its path below the folder, "/" between names, a folder's ending with "/"
 const char *uninstall_kept(int index);
 
+// Leaves the created file `rel` (below the folder, "/" between names) to
+// the caller in this process's uninstalls: it is neither looked at nor
+// removed. For the uninstaller program, which runs from its file while the
+// uninstall lasts and deletes it afterwards.
+void uninstall_spare(const char *rel);
+
 // Frees what uninstall_begin read and lets go of the folders below `root`
 // that the uninstall opened; uninstall_kept's names stay until the next
 // uninstall_begin.
