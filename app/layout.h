@@ -1,10 +1,10 @@
 // layout.h -- the wizard's geometry: where each widget of the pages stands, in FLTK units
 //
 // The one place the window's, pages' and buttons' rectangles are written:
-// the pages (app/pages.cc), the libraries page's details
-// (libraries/library_page.cc), the help window (app/help_window.cc) and
-// the tests read them from here, the GUI
-// scripts (tests/scripts/installer_gui.sh) by reading the lines of the form
+// the pages (app/pages.cc), the uninstaller's window (uninstaller/removal_window.cc), the libraries
+// page's details (libraries/library_page.cc), the help window (app/help_window.cc) and the tests
+// read them from here, the GUI scripts (tests/scripts/installer_gui.sh) by reading the lines of the
+// form
 //   constexpr LayoutRect NAME = {X, Y, W, H};
 // so each stays on one line. A label's place has no size: the label is
 // measured for its text (make_label.h), centred on X where the page says so.
@@ -91,5 +91,13 @@ constexpr LayoutRect HELP_HEADER_RULE = {0, 60, 400, 2};
 constexpr LayoutRect HELP_LOG = {32, 75, 336, 223};
 constexpr LayoutRect HELP_FOOTER_RULE = {4, 312, 392, 2};
 constexpr LayoutRect HELP_OK_BUTTON = {155, 323, 90, 26};
+
+// The uninstaller's window: the question, then the progress, then the outcome.
+constexpr LayoutRect UNINSTALL_WINDOW = {0, 0, 440, 180};
+constexpr LayoutRect UNINSTALL_TEXT = {15, 10, 410, 78};
+constexpr LayoutRect UNINSTALL_PROGRESS = {15, 92, 410, 22};
+constexpr LayoutRect UNINSTALL_FILE = {15, 116, 410, 20};
+constexpr LayoutRect UNINSTALL_REMOVE_BUTTON = {235, 144, 90, 26};
+constexpr LayoutRect UNINSTALL_CANCEL_BUTTON = {335, 144, 90, 26};
 
 #endif
