@@ -17,8 +17,10 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Wizard.H>
+#include <FL/fl_ask.H>
 
 #include "app/navigation.h"
+#include "cli/removal_setup.h"
 #include "core/installer_state.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
@@ -128,6 +130,7 @@ void install_step(void *) {
 }
 
 void install_finish(void *) {
+  removal_setup removal = set_up_removal(&install_folder);
   unlock_arduino_folder();
   release_arduino_folder(&install_folder);
   if (state.finished_driver_box)
@@ -136,6 +139,11 @@ void install_finish(void *) {
   state.wizard->next();
   focus_page();
   show_progress(0);
+  // The install is done either way; only a failure is worth a message.
+  if (removal == REMOVAL_FAILED) {
+    fl_message_title("Pellixkit 1.27 Installer");
+    fl_alert("%s", removal_setup_text(removal));
+  }
 }
 
 void install_failed(void *) {

@@ -25,6 +25,7 @@
 #include "cli/install_log.h"
 #include "cli/library_list.h"
 #include "cli/progress.h"
+#include "cli/removal_setup.h"
 #include "cli/unattended.h"
 #include "cli/uninstall_command.h"
 #include "cli/verify.h"
@@ -188,6 +189,17 @@ static int run_verify(void) {
   return EXIT_NOT_INTACT;
 }
 
+// Puts the uninstaller into the held folder `root` and registers it in Apps
+// & features, saying what came of it; a failure leaves the exit status.
+static void report_removal_setup(const held_folder *root) {
+  removal_setup result = set_up_removal(root);
+  const char *text = removal_setup_text(result);
+  if (!text)
+    return;
+  fprintf(stderr, "%s%s\n", result == REMOVAL_FAILED ? "pellixkit-install: " : "", text);
+  log_event_lines(result == REMOVAL_FAILED ? "warning" : "removal", text);
+}
+
 int unattended_main(const char *program, int argc, char **argv) {
   PROGRAM = program;
 #ifdef SIGXFSZ
@@ -265,6 +277,8 @@ int unattended_main(const char *program, int argc, char **argv) {
     return finish(EXIT_FOLDER_BUSY, NULL);
   }
   status = run_install(&root);
+  if (status == 0)
+    report_removal_setup(&root);
   unlock_arduino_folder();
   release_arduino_folder(&root);
   if (status != 0)
