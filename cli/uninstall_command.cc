@@ -9,6 +9,7 @@
 #include "cli/exit_status.h"
 #include "cli/install_log.h"
 #include "cli/progress.h"
+#include "install/apps_entry.h"
 #include "install/folder_below.h"
 #include "install/folder_lock.h"
 #include "install/last_error.h"
@@ -77,6 +78,11 @@ int run_uninstall(const char *program, const char *dir) {
     return failed(program, EXIT_FOLDER_BUSY);
   }
   int status = uninstall_held(program, &root);
+  // The folder is back: its Apps & features entry goes too; one that stays is said.
+  if (status == EXIT_INSTALLED && delete_apps_entry(dir) != 0) {
+    fprintf(stderr, "%s: %s\n", program, get_last_error());
+    log_event_lines("warning", get_last_error());
+  }
   uninstall_end();
   unlock_arduino_folder();
   release_arduino_folder(&root);
