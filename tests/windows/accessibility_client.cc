@@ -15,9 +15,13 @@
 // as description; the finished page's picture its text as name.
 // With --reason it walks to the folder page only, selects the folder list's
 // line LINE ("-": none), checks the reason read there and ends the wizard
-// with Cancel.
+// with Cancel. With --uninstaller it reads the uninstaller's window
+// instead (titled "Remove Pellixkit 1.27"): the question naming FOLDER,
+// Remove and Cancel (the focused default), then Remove pressed, the
+// outcome read, Close pressed and the window gone.
 // Usage: accessibility_client.exe FOLDER LIBRARY
 //        accessibility_client.exe --reason LINE REASON
+//        accessibility_client.exe --uninstaller FOLDER
 //   FOLDER: the folder the path menu must show, as the wizard shows it
 //   LIBRARY: the library to tick off
 //   REASON: the folder page's reason line for the folder it proposed
@@ -33,8 +37,8 @@
 #include <string>
 #include <vector>
 
-static const wchar_t TITLE[] = L"Pellixkit 1.27 Installer";
-static const DWORD WAIT_MS = 60000; // bound of every wait for the wizard
+static const wchar_t *TITLE = L"Pellixkit 1.27 Installer"; // the window read
+static const DWORD WAIT_MS = 60000;                        // bound of every wait for the wizard
 // What the finished page's picture says, and the folder page's reason for
 // the sample Arduino 1.6.7.
 static const char FINISHED_PICTURE[] =
@@ -256,17 +260,21 @@ static void expect_reason(const Page &page, const char *reason) {
     fail("the reason line is not read", reason);
 }
 
-// Waits until the page is titled `title` and its button `button` is
-// usable, prints it and checks that its buttons are `want` (when given).
+// Waits until the page is titled `title` (or a title starting with it,
+// when `start_only`) and its button `button` is usable, prints it and
+// checks that its buttons are `want` (when given).
 // @returns the page as read then; fails naming what never came
-static Page wait_page(const char *title, const char *button, const char *want) {
+static Page wait_page(const std::string &title, const char *button, const char *want,
+                      int start_only = 0) {
   DWORD start = GetTickCount();
   Page page;
   for (;;) {
     pump(50);
     page = read_page(client);
     const Node *node = find(page, ROLE_SYSTEM_PUSHBUTTON, button);
-    if (page.title == title && node && !(node->state & STATE_SYSTEM_UNAVAILABLE))
+    size_t compared = start_only ? title.size() : std::string::npos;
+    if (page.title.compare(0, compared, title) == 0 && node &&
+        !(node->state & STATE_SYSTEM_UNAVAILABLE))
       break;
     if (GetTickCount() - start >= WAIT_MS) {
       print_page(page);
@@ -390,20 +398,41 @@ static void read_reason(const char *line, const char *reason) {
   expect_wizard_gone("Cancel");
 }
 
+// --uninstaller: the question, Remove, the outcome, Close.
+static void read_uninstaller(const char *folder) {
+  std::string shown = std::string("\"") + folder + "\"";
+  Page page = wait_page("Remove Pellixkit 1.27 from " + shown + "?", "Cancel",
+                        "Remove:usable Cancel:usable", 1);
+  const Node *cancel = find(page, ROLE_SYSTEM_PUSHBUTTON, "Cancel");
+  if (!cancel || !(cancel->state & STATE_SYSTEM_DEFAULT) || !(cancel->state & STATE_SYSTEM_FOCUSED))
+    fail("\"Cancel\" is not the focused default button of the question");
+  press_button(page, "Remove");
+  page = wait_page("Pellixkit 1.27 was removed from " + shown + ".", "Close", "Close:usable", 1);
+  const Node *close = find(page, ROLE_SYSTEM_PUSHBUTTON, "Close");
+  if (!close || !(close->state & STATE_SYSTEM_FOCUSED))
+    fail("\"Close\" does not have the focus on the outcome");
+  press_button(page, "Close");
+  expect_wizard_gone("Close");
+}
+
 int main(int argc, char **argv) {
   int reason_mode = argc == 4 && strcmp(argv[1], "--reason") == 0;
+  int uninstaller_mode = argc == 3 && strcmp(argv[1], "--uninstaller") == 0;
   if (argc != 3 && !reason_mode) {
     fprintf(stderr, "usage: accessibility_client FOLDER LIBRARY\n"
-                    "       accessibility_client --reason LINE REASON\n");
+                    "       accessibility_client --reason LINE REASON\n"
+                    "       accessibility_client --uninstaller FOLDER\n");
     return 2;
   }
+  if (uninstaller_mode)
+    TITLE = L"Remove Pellixkit 1.27";
   const char *folder = argv[1], *library = argv[2];
   CoInitialize(NULL);
   DWORD start = GetTickCount();
   while (!(wizard = FindWindowW(NULL, TITLE)) && GetTickCount() - start < WAIT_MS)
     Sleep(50);
   if (!wizard) {
-    fail("no window titled Pellixkit 1.27 Installer");
+    fail("no window of the title looked for");
     return 1;
   }
   // Wine delivers another process's events only to a hook of every process.
@@ -418,8 +447,11 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  if (reason_mode) {
-    read_reason(argv[2], argv[3]);
+  if (reason_mode || uninstaller_mode) {
+    if (reason_mode)
+      read_reason(argv[2], argv[3]);
+    else
+      read_uninstaller(argv[2]);
     client->Release();
     if (hook)
       UnhookWinEvent(hook);
