@@ -6,7 +6,8 @@
 #   build-windows/x64/pellixkit-installer.exe   64-bit (PE32+, x86-64)
 #   build-windows/ARCH/pellixkit-install.exe    the command-line program, each
 #                                               architecture
-# build-windows/SHA256SUMS lists the four programs' sums: the same sources,
+#   build-windows/ARCH/pellixkit-uninstall.exe  the uninstaller both carry
+# build-windows/SHA256SUMS lists the six programs' sums: the same sources,
 # payload and toolchain give the same bytes. The programs are stripped; their
 # debug information is beside each, in NAME.exe.debug. FLTK and libzip are
 # built once per machine and architecture (scripts/deps.sh) from the
@@ -32,6 +33,8 @@ for arch in x86 x64; do
     -DPELLIXKIT_PAYLOAD_DIR="$payload"
   "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-installer.exe" "$arch"
   "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-install.exe" "$arch" console
+  "$top/scripts/check-windows-program.sh" "$out/$arch/pellixkit-uninstall.exe" "$arch"
 done
-(cd "$out" && sha256sum {x64,x86}/pellixkit-installer.exe {x64,x86}/pellixkit-install.exe) \
+(cd "$out" && sha256sum {x64,x86}/pellixkit-installer.exe {x64,x86}/pellixkit-install.exe \
+  {x64,x86}/pellixkit-uninstall.exe) \
   >"$out/SHA256SUMS"
