@@ -95,6 +95,7 @@ constexpr LayoutRect HELP_OK_BUTTON = {155, 323, 90, 26};
 // The uninstaller's window: the question, then the progress, then the outcome.
 constexpr LayoutRect UNINSTALL_WINDOW = {0, 0, 440, 180};
 constexpr LayoutRect UNINSTALL_TEXT = {15, 10, 410, 78};
+constexpr LayoutRect UNINSTALL_OUTCOME = {15, 10, 410, 128};
 constexpr LayoutRect UNINSTALL_PROGRESS = {15, 92, 410, 22};
 constexpr LayoutRect UNINSTALL_FILE = {15, 116, 410, 20};
 constexpr LayoutRect UNINSTALL_REMOVE_BUTTON = {235, 144, 90, 26};

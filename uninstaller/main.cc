@@ -69,7 +69,7 @@ static int remove_from_folder(const UninstallerOptions *options, const char *pro
 int main(int argc, char **argv) {
   UninstallerOptions options;
   if (parse_uninstaller_options(argc, argv, &options) != 0) {
-    char text[700];
+    char text[1200];
     snprintf(text, sizeof text, "%s\n\n%s", get_last_error(), uninstaller_usage());
     tell(&options, text);
     return EXIT_USAGE;

@@ -16,7 +16,7 @@
 // Seconds of work between two looks at the window.
 static const double SLICE_SECONDS = 0.02;
 // Kept files the outcome names; the rest are counted.
-enum { KEPT_NAMED = 8 };
+enum { KEPT_NAMED = 5 };
 
 // The exit status of each refusal, as pellixkit-install --uninstall ends with it.
 static const int REFUSAL_STATUS[] = {

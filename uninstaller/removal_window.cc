@@ -46,7 +46,7 @@ static void build_window(void) {
   window = new PageWindow(UNINSTALL_WINDOW.w, UNINSTALL_WINDOW.h);
   window->label("Remove Pellixkit 1.27");
   text_box = new Fl_Box(LAYOUT_XYWH(UNINSTALL_TEXT), text_label);
-  text_box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+  text_box->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   // Named for screen readers, not drawn.
   progress_bar = new Fl_Progress(LAYOUT_XYWH(UNINSTALL_PROGRESS), "Removal progress");
   progress_bar->labeltype(FL_NO_LABEL);
@@ -114,6 +114,8 @@ void show_removal_progress(const char *folder, int done, int total, const char *
 void show_removal_outcome(const char *text) {
   running = 0;
   show_text(text);
+  // The kept files are listed where the progress was.
+  text_box->resize(LAYOUT_XYWH(UNINSTALL_OUTCOME));
   file_box->hide();
   progress_bar->hide();
   remove_button->hide();
@@ -124,7 +126,8 @@ void show_removal_outcome(const char *text) {
 }
 
 void close_removal_window(void) {
-  if (window)
-    window->hide();
+  if (!window)
+    return;
+  window->hide();
   Fl::check();
 }
