@@ -61,6 +61,8 @@ static void build_window(void) {
   cancel_button->callback(on_cancel);
   window->end();
   window->callback(on_close);
+  // The program's one window: on Linux its elements go to the tests' tree file.
+  state.main_window = window;
   window->show();
   take_system_colors();
   accessible_window(window);

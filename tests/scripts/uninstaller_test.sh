@@ -8,7 +8,10 @@
 # fails leaves the install done and says why, and --uninstall then removes
 # the uninstaller too; a system without Apps & features gets neither; the
 # uninstaller refuses an unknown switch (1) and a folder without an
-# install's record (11), changing nothing.
+# install's record (11), changing nothing. Its window, from the keyboard
+# alone (under the suite's X display): Esc answers the question with
+# Cancel (1, nothing changed); Tab to Remove and Enter remove, and Enter
+# on the focused Close ends it with 0.
 # Usage: bash uninstaller_test.sh INSTALLER GENERATOR SOURCE_DIR BUILD_DIR CLI
 set -u
 SRC=$3
@@ -16,12 +19,15 @@ BUILD=$4
 CLI=$5
 TREE=$SRC/payload/demo
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+INSTALLER_PID=
+trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 ARDUINO=$WORK/arduino
 ENTRIES=$WORK/windows/uninstall
 export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
 mkdir -p "$WORK/windows/inf" "$ENTRIES" "$TMPDIR"
+SUITE_DISPLAY=${DISPLAY:-}
 unset DISPLAY
 
 # state: every entry of the sample with its kind and mode, and each file's sum
@@ -113,4 +119,33 @@ grep -q '/VERYSILENT' "$WORK/out" || fail "an unknown switch does not show the s
 expect_status 11 "$ARDUINO/pellixkit-uninstall" /S
 grep -q "holds no record" "$WORK/out" || fail "the refusal does not say why"
 state | cmp -s - "$WORK/before" || fail "a refused uninstaller changed the folder"
+# The window from the keyboard.
+TITLE="Remove Pellixkit 1.27"
+BUTTON_NAMES[remove]=Remove BUTTON_NAMES[close]=Close
+fresh
+expect_status 0 "$CLI" "--dir=$ARDUINO" --no-driver
+chmod +x "$ARDUINO/pellixkit-uninstall"
+state >"$WORK/installed"
+export DISPLAY=$SUITE_DISPLAY
+if start_installer "$WORK" "$ARDUINO/pellixkit-uninstall"; then
+  wait_usable cancel || fail "the question shows no usable Cancel"
+  press Escape
+  wait_exit 10 || fail "Esc did not end the uninstaller"
+  [ "${EXIT_STATUS:-}" = 1 ] || fail "Esc: exit status ${EXIT_STATUS:-none}, want 1"
+  state | cmp -s - "$WORK/installed" || fail "Esc changed the folder"
+else
+  fail "no uninstaller window"
+fi
+if start_installer "$WORK" "$ARDUINO/pellixkit-uninstall"; then
+  wait_usable remove || fail "the question shows no usable Remove"
+  press Tab Return
+  wait_usable close 30 || fail "the outcome shows no usable Close"
+  press Return
+  wait_exit 10 || fail "Enter on Close did not end the uninstaller"
+  [ "${EXIT_STATUS:-}" = 0 ] || fail "the window's removal: exit status ${EXIT_STATUS:-none}, want 0"
+  expect_back "the uninstaller's window"
+else
+  fail "no uninstaller window the second time"
+fi
+INSTALLER_PID=
 finish uninstaller
