@@ -211,6 +211,7 @@ int unattended_main(const char *program, int argc, char **argv) {
   snprintf(again, sizeof again, "run %s again", program);
   state.again_advice = again;
   payload_fixup();
+  count_removal_room();
   create_detection_log();
   build_cli_library_list();
 

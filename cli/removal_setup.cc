@@ -14,10 +14,19 @@
 #include "install/version_marker.h"
 #include "payload/payload.h"
 
+// @returns the bytes of the uninstaller the installer carries
+static size_t uninstaller_size(void) {
+  return (size_t)(uninstaller_program_end - uninstaller_program);
+}
+
+void count_removal_room(void) {
+  state.removal_room = apps_entries_available() ? uninstaller_size() : 0;
+}
+
 removal_setup set_up_removal(const held_folder *root) {
   if (!apps_entries_available())
     return REMOVAL_UNAVAILABLE;
-  size_t size = (size_t)(uninstaller_program_end - uninstaller_program);
+  size_t size = uninstaller_size();
   if (write_recorded_file(root, UNINSTALLER_NAME, uninstaller_program, size) != 0)
     return REMOVAL_FAILED;
   uint64_t bytes = size;

@@ -23,6 +23,11 @@ enum removal_setup {
 // @returns what was done
 removal_setup set_up_removal(const held_folder *root);
 
+// Sets state.removal_room to the uninstaller's bytes where the system has
+// Apps & features, so that an install's check counts its room; call it at
+// the program's start.
+void count_removal_room(void);
+
 // The sentence an install's output and log give for `result` (with
 // last_error's reason for REMOVAL_FAILED), or null for
 // REMOVAL_UNAVAILABLE. @returns a static text

@@ -104,6 +104,7 @@ struct InstallerState {
   install_refusal refusal;    // why the last run was refused before its first write
   uint64_t install_needed;    // bytes that run could add on the folder's volume, at most
   uint64_t install_available; // bytes the user could still use there
+  uint64_t removal_room;      // bytes of the uninstaller a completed run adds, 0 where none
 
   // Jar members of the install run put into their jar but not yet written.
   struct zip *jar_batch;             // the jar they go into, open; null when none

@@ -348,9 +348,11 @@ static int walk_places(const held_folder *root, walk_result *walk) {
   // A jar rewritten, and the record when the run marks it finished, exist
   // twice for a while, one after the other.
   uint64_t record = in_units(walk->record + RECORD_OVERHEAD, walk->unit);
+  // The uninstaller a completed run puts into the folder counts too.
   int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->folder_unit) +
                    (int64_t)walk->jar_growth + (int64_t)record +
-                   (int64_t)std::max(walk->largest_jar, record);
+                   (int64_t)std::max(walk->largest_jar, record) +
+                   (int64_t)in_units(state.removal_room, walk->unit);
   state.install_needed = needed > 0 ? (uint64_t)needed : 0;
   state.install_available = told ? room.available : UINT64_MAX;
   return result;
