@@ -7,8 +7,9 @@
 # them, as Windows does for DLLs that are no KnownDLLs. Neither
 # `pellixkit-install.exe --version`, an install with the driver step, nor
 # the wizard clicked through the driver install to the copy page and asked
-# there for its accessible object, as a screen reader would, may load one by
-# name (LoadLibrary). A loader that searches as an unprotected program does
+# there for its accessible object, as a screen reader would, nor the
+# uninstaller the install put into the Arduino folder, started there beside
+# the same probes, may load one by name (LoadLibrary). A loader that searches as an unprotected program does
 # shows that the probes are caught. Wine, unlike Windows, also looks beside
 # the program for the dependencies of the KnownDLLs the programs import
 # (shell32's shcore, comdlg32's comctl32 and its uxtheme) while the process
@@ -125,6 +126,19 @@ ran=$(markers)
 ran=$(markers)
 [ -z "$ran" ] || fail "pellixkit-install.exe's install loaded a planted DLL: $ran"
 [ -z "$(package_in_temp)" ] || fail "the package was left in a temporary folder: $(package_in_temp)"
+
+# The uninstaller the install put into the folder, started there beside
+# the probes as Apps & features starts it (its copy runs from a private
+# folder of its own), removes Pellixkit without loading one.
+[ -e "$ARDUINO/pellixkit-uninstall.exe" ] || fail "the install put no uninstaller into the folder"
+for probe in "${PROBES[@]}"; do
+  cp "$DOWNLOADS/$probe.dll" "$ARDUINO/"
+done
+"${WINE[@]}" "$ARDUINO/pellixkit-uninstall.exe" /VERYSILENT >"$WORK/out" 2>&1 ||
+  fail "the uninstaller failed: $(tail -n 3 "$WORK/out")"
+[ ! -e "$ARDUINO/lib/pellixkit.txt" ] || fail "the uninstaller left the version marker"
+ran=$(cd "$ARDUINO" && ls -- *.ran 2>/dev/null)
+[ -z "$ran" ] || fail "the uninstaller loaded a planted DLL: $ran"
 
 rm -rf "$ARDUINO"
 finish "Wine planted DLL ($ARCH)"
