@@ -1,10 +1,12 @@
-// main.cc -- start-up: the payload, the log, the window and its six pages, then the event loop;
-// or, with installer switches, the install without pages
+// main.cc -- start-up: the payload's check, the log, the window and its six pages, then the event
+// loop; or, with installer switches, the install without pages
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/x.H>
 
 #include "app/accessible.h"
@@ -14,6 +16,8 @@
 #include "app/system_colors.h"
 #include "app/unattended_install.h"
 #include "core/installer_state.h"
+#include "install/last_error.h"
+#include "payload/payload.h"
 
 int main(int argc, char **argv) {
   // An administrator's switches install without the pages, and need no display for /VERYSILENT.
@@ -21,6 +25,13 @@ int main(int argc, char **argv) {
     return run_unattended_install(argc, argv);
   if (platform_start(argv[0]) != 0)
     return 1;
+  // A damaged program shows no page: nothing of it can be trusted.
+  if (payload_open() < 0) {
+    fprintf(stderr, "pellixkit-installer: %s\n", get_last_error());
+    fl_message_title("Pellixkit 1.27 Installer");
+    fl_alert("%s", get_last_error());
+    return 2;
+  }
 
   build_main_window();
   state.main_window->show(argc, argv);

@@ -13,7 +13,7 @@
 #include "payload/payload.h"
 
 void build_main_window(void) {
-  payload_fixup();
+  payload_open();
   create_detection_log();
   state.main_window = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h, "Pellixkit 1.27 Installer");
   state.wizard = new Fl_Wizard(LAYOUT_XYWH(WINDOW_RECT));

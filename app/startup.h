@@ -3,7 +3,8 @@
 #ifndef PELLIXKIT_APP_STARTUP_H
 #define PELLIXKIT_APP_STARTUP_H
 
-// Fixes up the payload, creates the detection log, then the main window
+// Opens the payload (payload_open; the program has checked it first),
+// creates the detection log, then the main window
 // with its wizard and six pages (proposing and testing an Arduino folder on
 // the way). The window is built but not shown. Needs an open display.
 void build_main_window(void);

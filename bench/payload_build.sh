@@ -71,7 +71,7 @@ cat >"$work/main.cc" <<'EOF'
 #include "payload/payload.h"
 
 int main(void) {
-  int count = payload_fixup();
+  int count = payload_open();
   const unsigned char *end = payload.data[count - 1] + payload.sizes[count - 1];
   printf("%d entries, %ld bytes\n", count, (long)(end - payload.content));
   return 0;

@@ -13,6 +13,8 @@ static const char *const meanings[EXIT_STATUS_COUNT] = {
     "--verify: something is missing or different (listed)",
     "the disk that holds the folder has too little free space (nothing was written)",
     "a file the install changes is in use by another program (nothing was written)",
+    "this program is damaged (its payload does not match its checksum): download it again "
+    "(nothing was written)",
 };
 
 const char *exit_status_meaning(int status) {

@@ -14,7 +14,8 @@ enum ExitStatus {
   EXIT_NOT_INTACT = 7,    // --verify: something is missing or different
   EXIT_NO_SPACE = 8,      // refused before the first write: too little free space on the disk
   EXIT_IN_USE = 9,        // refused before the first write: another program holds a file
-  EXIT_STATUS_COUNT = 10, // the number of statuses
+  EXIT_DAMAGED = 10,      // the program itself is damaged: nothing was done, download it again
+  EXIT_STATUS_COUNT = 11, // the number of statuses
 };
 
 // @returns what `status` means, for --help and the log

@@ -58,6 +58,22 @@ static int add_to_batch(const held_folder *root, const jar_route *jar, int index
   return stop_at(index);
 }
 
+// @returns 1 if the run only tells its watcher what it would change, else 0
+static int only_checks(void) {
+  return state.install_watcher && state.install_watcher->check_only;
+}
+
+// @returns the first entry whose bytes the run still needs: none before
+// the end of a run that only checks (its watcher may compare the bytes told
+// once the run is over), else the first member waiting for its jar's
+// rewrite, else the next entry
+static int first_needed(void) {
+  if (only_checks())
+    return 0;
+  return jar_batch_pending() && state.jar_batch_count > 0 ? state.jar_batch_members[0].index
+                                                          : state.install_index;
+}
+
 // check_write_paths, timed as the checks.
 static int timed_check(const held_folder *root) {
   work_timer timer(WORK_CHECKS);
@@ -73,7 +89,7 @@ static int run_steps(const held_folder *root, double seconds) {
     state.refusal = REFUSAL_NONE;
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
     // A run that writes would stop at a place it cannot reach, half done.
-    int writes = !state.install_watcher || !state.install_watcher->check_only;
+    int writes = !only_checks();
     reset_work_times();
     if (writes && timed_check(root) < 0) {
       // No entry was routed: the scanners' advice only for a jar refused.
@@ -88,6 +104,8 @@ static int run_steps(const held_folder *root, double seconds) {
     // file before it is closed.
     if ((close_failed() || index == payload.count - 1) && closes_done() < 0)
       return -1;
+    if (payload_wait(index) < 0)
+      return stop_at(index);
     jar_route jar;
     entry_kind kind = route_entry(index, &jar);
     if (kind != ENTRY_PASSED_OVER && jar_batch_pending() &&
@@ -106,6 +124,7 @@ static int run_steps(const held_folder *root, double seconds) {
     }
     state.install_index++;
     handled++;
+    payload_release(first_needed());
     if (clock::now() >= end)
       break;
   }
@@ -128,8 +147,11 @@ int install_steps(const held_folder *root, double seconds) {
     if (wait_for_closes(&ignored) < 0)
       set_error("%s", message);
   }
-  // Folders held open could be neither renamed nor deleted on Windows.
+  // Folders held open could be neither renamed nor deleted on Windows; the
+  // unpacked payload is let go, and a later run unpacks it again.
   if (result != 0) {
+    if (!only_checks())
+      payload_release(payload.count);
     leave_folder(SLOT_WRITES);
     leave_folder(SLOT_JAR);
   }
