@@ -18,7 +18,8 @@
 // What each entry's flag says of it.
 enum PayloadFlag {
   PAYLOAD_AT_START = 1, // its bytes are in the start-up frame, at hand from payload_open on
-  PAYLOAD_KEPT = 2,     // a later alias names it: once unpacked, its bytes stay until the end
+  PAYLOAD_KEPT = 2,     // a later alias names it: its bytes stay until the last alias is passed
+  PAYLOAD_ALIAS = 4,    // an alias, which the install writes from the bytes of the entry it names
 };
 
 // The compressed content of a generated table.
@@ -59,7 +60,8 @@ int payload_open(void);
 int payload_wait(int index);
 
 // Lets go of the unpacked bytes of the entries before `index`, except those
-// kept for a later alias; `index` at payload.count lets go of them all.
+// kept for an alias at or after `index`; `index` at payload.count lets go
+// of them all.
 void payload_release(int index);
 
 // @returns the index of the first entry named exactly `name`, or -1

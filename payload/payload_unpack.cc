@@ -1,11 +1,14 @@
 // payload_unpack.cc -- the install frame unpacked in table order, ahead of the install
 //
-// Each unpacked entry gets a block of its own, freed when the install lets
-// go of it, so memory holds the decoder's window, the entries the install
-// still holds (a jar's batch of classes, the sources of aliases) and at most
-// AHEAD_BYTES unpacked ahead of them. Where PELLIXKIT_UNPACK_THREAD is 1 a
-// thread unpacks ahead while the install writes; with 0 the caller of
-// payload_wait unpacks up to the entry it asks for.
+// Each unpacked entry gets a block of a ring of RING_BYTES (unpack_ring.h),
+// given back when the install lets go of it, so memory holds the decoder's
+// window, the ring and the sources of aliases (blocks of their own, kept
+// until the last alias). An entry the install asks for when the ring has no
+// room for it, or one larger than the ring, gets a block of its own, so the
+// install never waits for its own entries to be let go. Where
+// PELLIXKIT_UNPACK_THREAD is 1 a thread unpacks ahead while the install
+// writes, as far as the ring allows; with 0 the caller of payload_wait
+// unpacks up to the entry it asks for.
 
 #include <stdlib.h>
 
@@ -18,9 +21,10 @@
 #include "install/last_error.h"
 #include "payload/payload.h"
 #include "payload/payload_check.h"
+#include "payload/unpack_ring.h"
 
 enum {
-  AHEAD_BYTES = 16 << 20, // unpacked beyond the entry asked for, at most (one entry more)
+  RING_BYTES = 20 << 20, // holds the shipped payload's largest entry
 };
 
 // Why unpacking stopped short.
@@ -37,10 +41,11 @@ struct unpacking {
   ZSTD_DCtx *decoder;              // decodes the install frame
   ZSTD_inBuffer in;                // the frame, and how far the decoder has read it
   int last;                        // the last entry whose bytes are in the frame, or -1
+  int last_alias;                  // the last alias, or -1: kept entries stay until it is passed
   int next;                        // the next entry to unpack
   int wanted;                      // the highest entry asked for since the start
   int released;                    // entries before it are let go, but for kept ones
-  size_t ahead;                    // bytes unpacked and not let go, kept entries aside
+  unpack_ring ring;                // where the entries that are not kept are unpacked
   int running;                     // 1 from the start of a frame until it is let go
   int stopping;                    // 1 when the unpacking is to end
   int failed;          // UNPACK_DAMAGED or UNPACK_NO_MEMORY once unpacking failed, else 0
@@ -76,64 +81,90 @@ static int frame_ends(size_t left) {
   return unpack->in.pos == unpack->in.size ? 0 : -1;
 }
 
-// Unpacks entry `index`, the next in the frame. Called without the lock.
-// @returns its bytes (heap), or null with the unpack_failure in *failure
-static unsigned char *unpack_entry(int index, int *failure) {
+// Unpacks entry `index`, the next in the frame, into `bytes`. Called
+// without the lock.
+// @returns 0, or -1 if the frame is damaged
+static int unpack_entry(int index, unsigned char *bytes) {
   size_t size = payload.sizes[index];
-  unsigned char *bytes = (unsigned char *)malloc(size);
-  *failure = bytes ? UNPACK_DAMAGED : UNPACK_NO_MEMORY;
-  if (!bytes)
-    return NULL;
   ZSTD_outBuffer out = {bytes, size, 0};
   size_t left = 1;
   while (out.pos < out.size) {
     size_t read_before = unpack->in.pos, written_before = out.pos;
     left = ZSTD_decompressStream(unpack->decoder, &out, &unpack->in);
     if (ZSTD_isError(left) || (left == 0 && out.pos < out.size) ||
-        (unpack->in.pos == read_before && out.pos == written_before)) {
-      free(bytes);
+        (unpack->in.pos == read_before && out.pos == written_before))
+      return -1;
+  }
+  return index == unpack->last ? frame_ends(left) : 0;
+}
+
+// The block for entry `index`, the next to unpack, or null when the ring
+// must first get room (*wait set) or memory is short (*wait clear).
+static unsigned char *block_for(int index, int *wait) {
+  size_t size = payload.sizes[index];
+  *wait = 0;
+  if (!kept(index)) {
+    unsigned char *block = ring_take(&unpack->ring, size);
+    if (block)
+      return block;
+    // Room comes as the install lets go of the entries before it.
+    *wait = size <= unpack->ring.size && index > unpack->wanted;
+    if (*wait)
       return NULL;
-    }
   }
-  if (index == unpack->last && frame_ends(left) < 0) {
-    free(bytes);
-    return NULL;
-  }
-  return bytes;
+  return (unsigned char *)malloc(size);
+}
+
+// Gives back the block of entry `index`.
+static void free_block(int index) {
+  const unsigned char *block = payload.data[index];
+  if (ring_holds(&unpack->ring, block))
+    ring_give(&unpack->ring, block, payload.sizes[index]);
+  else
+    free((void *)block);
+  payload.data[index] = NULL;
 }
 
 // Unpacks the next entry of the frame, if any, and makes it at hand.
-// @returns 1 if one was unpacked, 0 at the frame's end or after a failure
+// @returns 1 if one was unpacked, -1 if the ring has no room for it yet, 0
+// at the frame's end or after a failure
 static int unpack_one(std::unique_lock<std::mutex> &held) {
   while (unpack->next < payload.count && !in_frame(unpack->next))
     unpack->next++;
   if (unpack->next >= payload.count || unpack->failed || unpack->stopping)
     return 0;
-  int index = unpack->next;
+  int index = unpack->next, wait;
+  unsigned char *bytes = block_for(index, &wait);
+  if (wait)
+    return -1;
+  if (!bytes) {
+    unpack->failed = UNPACK_NO_MEMORY;
+    unpack->changed.notify_all();
+    return 0;
+  }
   held.unlock();
-  int failure;
-  unsigned char *bytes = unpack_entry(index, &failure);
+  int damaged = unpack_entry(index, bytes) != 0;
   held.lock();
-  if (!bytes)
-    unpack->failed = failure;
-  payload.data[index] = bytes;
-  if (bytes && !kept(index))
-    unpack->ahead += payload.sizes[index];
+  // A damaged frame ends the unpacking; its blocks go with stop_unpacking.
+  if (damaged)
+    unpack->failed = UNPACK_DAMAGED;
+  else
+    payload.data[index] = bytes;
   unpack->next = index + 1;
   unpack->changed.notify_all();
-  return bytes != NULL;
+  return !damaged;
 }
 
 #if PELLIXKIT_UNPACK_THREAD
-// The thread's work: unpacks up to the entry asked for, and beyond it while
-// less than AHEAD_BYTES wait.
+// The thread's work: unpacks the frame as far ahead as the ring allows,
+// waiting for room as the install lets go of entries.
 static void unpack_ahead(void) {
   std::unique_lock<std::mutex> held(unpack->lock);
-  do {
-    unpack->changed.wait(held, [] {
-      return unpack->stopping || unpack->next <= unpack->wanted || unpack->ahead < AHEAD_BYTES;
-    });
-  } while (unpack_one(held));
+  int result;
+  while ((result = unpack_one(held)) != 0) {
+    if (result < 0)
+      unpack->changed.wait(held);
+  }
 }
 #endif
 
@@ -149,11 +180,10 @@ static void stop_unpacking(std::unique_lock<std::mutex> &held) {
     unpack->worker = NULL;
   }
   for (int i = 0; i < unpack->next && i < payload.count; i++) {
-    if (in_frame(i)) {
-      free((void *)payload.data[i]);
-      payload.data[i] = NULL;
-    }
+    if (in_frame(i) && payload.data[i])
+      free_block(i);
   }
+  ring_empty(&unpack->ring);
   unpack->running = 0;
 }
 
@@ -164,13 +194,15 @@ static void start_unpacking(void) {
     unpack->decoder = ZSTD_createDCtx();
   ZSTD_DCtx_reset(unpack->decoder, ZSTD_reset_session_only);
   unpack->in = {packed->bytes + packed->start_size, (size_t)(packed->size - packed->start_size), 0};
-  unpack->last = -1;
+  unpack->last = unpack->last_alias = -1;
   for (int i = 0; i < payload.count; i++) {
     if (in_frame(i))
       unpack->last = i;
+    if (packed->flags[i] & PAYLOAD_ALIAS)
+      unpack->last_alias = i;
   }
   unpack->next = unpack->wanted = unpack->released = 0;
-  unpack->ahead = 0;
+  unpack->ring.size = RING_BYTES;
   unpack->stopping = unpack->failed = 0;
   unpack->running = 1;
 #if PELLIXKIT_UNPACK_THREAD
@@ -197,7 +229,8 @@ int payload_wait(int index) {
 #if PELLIXKIT_UNPACK_THREAD
   unpack->changed.wait(held, [index] { return payload.data[index] || unpack->failed; });
 #else
-  while (!payload.data[index] && unpack_one(held)) {
+  // Every entry up to the one asked for finds a block, so none waits.
+  while (!payload.data[index] && unpack_one(held) > 0) {
   }
 #endif
   if (payload.data[index])
@@ -220,11 +253,16 @@ void payload_release(int index) {
   }
   for (; unpack->released < index && unpack->released < unpack->next; unpack->released++) {
     int i = unpack->released;
-    if (!in_frame(i) || kept(i) || !payload.data[i])
-      continue;
-    free((void *)payload.data[i]);
-    payload.data[i] = NULL;
-    unpack->ahead -= payload.sizes[i];
+    if (in_frame(i) && !kept(i) && payload.data[i])
+      free_block(i);
+  }
+  // Once the last alias is passed, no entry needs to be kept any more.
+  if (index > unpack->last_alias && unpack->last_alias >= 0) {
+    for (int i = 0; i < unpack->last_alias; i++) {
+      if (in_frame(i) && kept(i) && payload.data[i])
+        free_block(i);
+    }
+    unpack->last_alias = -1;
   }
   unpack->changed.notify_all();
 }

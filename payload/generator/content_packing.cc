@@ -4,8 +4,8 @@
 // a tree of real tool-chain content, a frame per top-level folder gave a
 // fifth more bytes, while unpacking the whole payload costs a fraction of a
 // second. Long-distance matching finds the copies far apart (the same
-// library in several releases); the window of 32 MiB is what the installer's
-// decoder holds in memory, and a larger one gained about 1 % here.
+// library in several releases); the window of 16 MiB is what the installer's
+// decoder holds in memory, and a larger one gained little here.
 
 #include "payload/generator/content_packing.h"
 
@@ -24,7 +24,7 @@
 const char packed_content_file[] = "payload_content.zst";
 
 enum {
-  WINDOW_LOG = 25,      // 32 MiB
+  WINDOW_LOG = 24,      // 16 MiB
   COMPRESS_THREADS = 2, // the output is the same for any number of threads from 1 up
   READ_SIZE = 1 << 20,  // bytes read from a file at a time
 };

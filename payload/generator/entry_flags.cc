@@ -57,7 +57,9 @@ void mark_entries(void) {
     TableEntry *entry = &gen.entries[i];
     if (read_at_start(entry))
       entry->flags |= PAYLOAD_AT_START;
-    if (entry->alias)
+    if (entry->alias) {
+      entry->flags |= PAYLOAD_ALIAS;
       keep_source(entry->target, i);
+    }
   }
 }

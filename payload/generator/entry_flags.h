@@ -8,7 +8,7 @@
 // package, the top-level pictures, the library descriptions and pictures,
 // each release's WINDOWS/*.txt, and every entry of at most SMALL_ENTRY_BYTES
 // bytes, such as the obsolete-file markers); PAYLOAD_KEPT for each entry an
-// alias stands for.
+// alias stands for; PAYLOAD_ALIAS for each alias.
 void mark_entries(void);
 
 #endif

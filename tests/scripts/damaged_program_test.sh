@@ -60,7 +60,7 @@ for fraction in 0 "$start_fraction" 0.5 1; do
       kill "$INSTALLER_PID"
       wait "$INSTALLER_PID"
     fi
-    [ "${EXIT_STATUS:-}" = 2 ] || fail "the wizard damaged at $fraction: status $EXIT_STATUS, want 2"
+    [ "${EXIT_STATUS:-}" = 2 ] || fail "the wizard damaged at $fraction: status ${EXIT_STATUS:-none}, want 2"
     grep -qF "$MESSAGE" "$WORK/err" || fail "the wizard damaged at $fraction says: $(cat "$WORK/err")"
   else
     fail "the wizard damaged at $fraction shows no message window"

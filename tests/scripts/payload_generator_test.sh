@@ -165,6 +165,7 @@ EOF
 if ! c++ -std=c++17 -Wall -Wextra -Werror -I"$source_dir" -o "$work/dump" "$work/dump.cc" \
   -DPELLIXKIT_UNPACK_THREAD=1 "$source_dir/payload/payload.cc" \
   "$source_dir/payload/payload_check.cc" "$source_dir/payload/payload_unpack.cc" \
+  "$source_dir/payload/unpack_ring.cc" \
   "$source_dir/install/last_error.cc" "$source_dir/core/installer_state.cc" "$out/payload_table.cc" "$out/payload_content.S" \
   -lzstd -lz -pthread -Wl,--fatal-warnings 2>"$work/cc.err"; then
   fail "the generated table does not build: $(cat "$work/cc.err")"

@@ -66,7 +66,7 @@ for fraction in 0 0.5 1; do
       kill "$INSTALLER_PID"
       wait "$INSTALLER_PID"
     fi
-    [ "${EXIT_STATUS:-}" = 2 ] || fail "the wizard damaged at $fraction: status $EXIT_STATUS, want 2"
+    [ "${EXIT_STATUS:-}" = 2 ] || fail "the wizard damaged at $fraction: status ${EXIT_STATUS:-none}, want 2"
   else
     fail "the wizard damaged at $fraction shows no message window"
   fi
