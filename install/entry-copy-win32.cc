@@ -17,7 +17,8 @@ static int write_bytes(HANDLE file, const unsigned char *bytes, DWORD left) {
   DWORD waited = 0;
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(file, bytes, left, &written, NULL) || written == 0) {
+    if (!WriteFile(file, bytes, left < WRITE_CHUNK ? left : WRITE_CHUNK, &written, NULL) ||
+        written == 0) {
       // A range another program locks for a moment is written once it lets go.
       DWORD error = GetLastError();
       if (is_passing_lock(error) && wait_to_retry(&waited, NULL))

@@ -14,6 +14,15 @@ enum entry_copy_result {
   ENTRY_NOT_CLOSED,  // every byte was written, but closing the file failed
 };
 
+enum {
+  // The most one write call passes to the system. A write of many
+  // megabytes makes Linux fill the file's cache with large pages, which the
+  // kernel clears before use at a cost that doubled an install's write time
+  // on a test machine; a megabyte at a time costs a few thousand calls.
+  // Wine turns each WriteFile into one such write.
+  WRITE_CHUNK = 1 << 20,
+};
+
 // Writes the bytes of payload entry `index` into `file`, an empty file
 // opened by open_file_for_writing (folder_below.h) at `path` below the
 // Arduino folder, and closes it (close_written_file). The reason of a

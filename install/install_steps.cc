@@ -80,6 +80,12 @@ static int timed_check(const held_folder *root) {
   return check_write_paths(root);
 }
 
+// payload_wait, its time counted.
+static int waited_payload(int index) {
+  work_timer timer(WORK_UNPACKS);
+  return payload_wait(index);
+}
+
 // install_steps without closing the folders when the run ends.
 static int run_steps(const held_folder *root, double seconds) {
   typedef std::chrono::steady_clock clock;
@@ -104,7 +110,7 @@ static int run_steps(const held_folder *root, double seconds) {
     // file before it is closed.
     if ((close_failed() || index == payload.count - 1) && closes_done() < 0)
       return -1;
-    if (payload_wait(index) < 0)
+    if (waited_payload(index) < 0)
       return stop_at(index);
     jar_route jar;
     entry_kind kind = route_entry(index, &jar);
