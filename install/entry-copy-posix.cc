@@ -93,7 +93,8 @@ static size_t write_bytes(int out, const unsigned char *bytes, size_t size) {
   if (size > 0 && program_file_offset(bytes, size, &offset))
     done = send_from_program(out, offset, size);
   while (done < size) {
-    ssize_t n = write(out, bytes + done, size - done < WRITE_CHUNK ? size - done : WRITE_CHUNK);
+    ssize_t n = write(out, bytes + done,
+                      size - done < (size_t)WRITE_CHUNK ? size - done : (size_t)WRITE_CHUNK);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)

@@ -17,7 +17,8 @@ static int write_bytes(HANDLE file, const unsigned char *bytes, DWORD left) {
   DWORD waited = 0;
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(file, bytes, left < WRITE_CHUNK ? left : WRITE_CHUNK, &written, NULL) ||
+    if (!WriteFile(file, bytes, left < (DWORD)WRITE_CHUNK ? left : (DWORD)WRITE_CHUNK, &written,
+                   NULL) ||
         written == 0) {
       // A range another program locks for a moment is written once it lets go.
       DWORD error = GetLastError();

@@ -7,8 +7,19 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
+#include "install/last_error.h"
 #include "payload/payload_check.h"
+#include "payload/unpacking.h"
+
+// How opening a packed table ended.
+enum open_result {
+  OPEN_DONE = 0,      // checked, the start-up frame unpacked, the unpacking ready
+  OPEN_DAMAGED = 1,   // the checksum or the start-up frame does not match
+  OPEN_NO_MEMORY = 2, // memory ran short
+  OPEN_NOT_YET = 3,   // not tried yet
+};
 
 // An entry without bytes still has an address, for callers that pass it on.
 static const unsigned char no_bytes[1] = {0};
@@ -22,10 +33,18 @@ static void address_plain_entries(void) {
   }
 }
 
+// Says in last_error that the program could not start for lack of memory.
+// @returns -1
+static int no_memory(void) {
+  set_error("There is not enough memory to start the installer. Close other programs and try "
+            "again.");
+  return -1;
+}
+
 // Unpacks the start-up frame into a block of its own, kept for the life of
 // the program, and gives its entries their addresses; empty entries get one too.
-// @returns 0, or -1 if the frame does not give those entries' bytes (or,
-// rarer than a damaged download, no memory is left for them)
+// @returns 0, OPEN_DAMAGED if the frame does not give those entries' bytes,
+// or OPEN_NO_MEMORY
 static int unpack_start_frame(void) {
   const PayloadPacking *packed = payload.packed;
   size_t total = 0;
@@ -35,11 +54,11 @@ static int unpack_start_frame(void) {
   }
   unsigned char *block = (unsigned char *)malloc(total ? total : 1);
   if (!block)
-    return -1;
+    return OPEN_NO_MEMORY;
   size_t got = ZSTD_decompress(block, total, packed->bytes, (size_t)packed->start_size);
   if (ZSTD_isError(got) || got != total) {
     free(block);
-    return -1;
+    return ZSTD_getErrorCode(got) == ZSTD_error_memory_allocation ? OPEN_NO_MEMORY : OPEN_DAMAGED;
   }
   const unsigned char *at = block;
   for (int i = 0; i < payload.count; i++) {
@@ -66,10 +85,16 @@ int payload_open(void) {
     return payload.count;
   }
   // A packed table is checked and unpacked once; later calls say the same.
-  static int opened;
-  if (opened == 0)
-    opened = payload_checksum() == payload.packed->checksum && unpack_start_frame() == 0 ? 1 : -1;
-  return opened > 0 ? payload.count : damaged_payload();
+  static int opened = OPEN_NOT_YET;
+  if (opened == OPEN_NOT_YET) {
+    if (payload_checksum() != payload.packed->checksum)
+      opened = OPEN_DAMAGED;
+    else if ((opened = unpack_start_frame()) == OPEN_DONE)
+      opened = prepare_unpacking() == 0 ? OPEN_DONE : OPEN_NO_MEMORY;
+  }
+  if (opened == OPEN_DONE)
+    return payload.count;
+  return opened == OPEN_NO_MEMORY ? no_memory() : damaged_payload();
 }
 
 int payload_find(const char *name) {

@@ -45,9 +45,11 @@ extern PayloadTable payload;
 
 // Makes the table usable, before anything else reads it: a plain table
 // gets every entry's address; a packed one is checked whole against its
-// checksum, and its start-up frame is unpacked.
+// checksum, its start-up frame is unpacked, and the memory for unpacking
+// the rest is taken.
 // @returns the entry count, or -1 if the program is damaged (reason in
 // last_error: it must be downloaded again; nothing of it can be trusted)
+// or memory is short (reason in last_error)
 int payload_open(void);
 
 // Makes payload.data[index] point at entry `index`'s bytes, unpacking the

@@ -17,11 +17,13 @@
 #include <thread>
 
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include "install/last_error.h"
 #include "payload/payload.h"
 #include "payload/payload_check.h"
 #include "payload/unpack_ring.h"
+#include "payload/unpacking.h"
 
 enum {
   RING_BYTES = 20 << 20, // holds the shipped payload's largest entry
@@ -52,8 +54,8 @@ struct unpacking {
   std::thread *worker; // the thread that unpacks, or null
 };
 
-// Made on first use and never destroyed: a thread may still be unpacking
-// when the program ends.
+// Made by prepare_unpacking and never destroyed: a thread may still be
+// unpacking when the program ends.
 static unpacking *unpack;
 
 // @returns 1 if entry `index` has bytes in the install frame, else 0
@@ -81,9 +83,16 @@ static int frame_ends(size_t left) {
   return unpack->in.pos == unpack->in.size ? 0 : -1;
 }
 
+// @returns UNPACK_NO_MEMORY if the decoder's result `code` says memory
+// ran short, else UNPACK_DAMAGED
+static int failure_of(size_t code) {
+  return ZSTD_getErrorCode(code) == ZSTD_error_memory_allocation ? UNPACK_NO_MEMORY
+                                                                 : UNPACK_DAMAGED;
+}
+
 // Unpacks entry `index`, the next in the frame, into `bytes`. Called
 // without the lock.
-// @returns 0, or -1 if the frame is damaged
+// @returns 0, or UNPACK_DAMAGED or UNPACK_NO_MEMORY
 static int unpack_entry(int index, unsigned char *bytes) {
   size_t size = payload.sizes[index];
   ZSTD_outBuffer out = {bytes, size, 0};
@@ -91,11 +100,13 @@ static int unpack_entry(int index, unsigned char *bytes) {
   while (out.pos < out.size) {
     size_t read_before = unpack->in.pos, written_before = out.pos;
     left = ZSTD_decompressStream(unpack->decoder, &out, &unpack->in);
-    if (ZSTD_isError(left) || (left == 0 && out.pos < out.size) ||
+    if (ZSTD_isError(left))
+      return failure_of(left);
+    if ((left == 0 && out.pos < out.size) ||
         (unpack->in.pos == read_before && out.pos == written_before))
-      return -1;
+      return UNPACK_DAMAGED;
   }
-  return index == unpack->last ? frame_ends(left) : 0;
+  return index == unpack->last && frame_ends(left) != 0 ? UNPACK_DAMAGED : 0;
 }
 
 // The block for entry `index`, the next to unpack, or null when the ring
@@ -125,34 +136,41 @@ static void free_block(int index) {
   payload.data[index] = NULL;
 }
 
+// @returns 1 if the unpacking goes no further: it failed, it is stopping,
+// or every entry of the frame is unpacked
+static int unpacking_ended(void) {
+  return unpack->next > unpack->last || unpack->failed || unpack->stopping;
+}
+
 // Unpacks the next entry of the frame, if any, and makes it at hand.
 // @returns 1 if one was unpacked, -1 if the ring has no room for it yet, 0
 // at the frame's end or after a failure
 static int unpack_one(std::unique_lock<std::mutex> &held) {
-  while (unpack->next < payload.count && !in_frame(unpack->next))
+  while (unpack->next <= unpack->last && !in_frame(unpack->next))
     unpack->next++;
-  if (unpack->next >= payload.count || unpack->failed || unpack->stopping)
+  if (unpacking_ended())
     return 0;
   int index = unpack->next, wait;
   unsigned char *bytes = block_for(index, &wait);
   if (wait)
     return -1;
-  if (!bytes) {
-    unpack->failed = UNPACK_NO_MEMORY;
-    unpack->changed.notify_all();
-    return 0;
+  int failure = UNPACK_NO_MEMORY;
+  if (bytes) {
+    held.unlock();
+    failure = unpack_entry(index, bytes);
+    held.lock();
   }
-  held.unlock();
-  int damaged = unpack_entry(index, bytes) != 0;
-  held.lock();
-  // A damaged frame ends the unpacking; its blocks go with stop_unpacking.
-  if (damaged)
-    unpack->failed = UNPACK_DAMAGED;
-  else
+  // A failure ends the unpacking; the blocks go with stop_unpacking.
+  if (failure) {
+    unpack->failed = failure;
+    if (bytes && !ring_holds(&unpack->ring, bytes))
+      free(bytes);
+  } else {
     payload.data[index] = bytes;
+  }
   unpack->next = index + 1;
   unpack->changed.notify_all();
-  return !damaged;
+  return !failure;
 }
 
 #if PELLIXKIT_UNPACK_THREAD
@@ -187,13 +205,32 @@ static void stop_unpacking(std::unique_lock<std::mutex> &held) {
   unpack->running = 0;
 }
 
+// Points the decoder at the start of the install frame.
+static void rewind_frame(void) {
+  const PayloadPacking *packed = payload.packed;
+  ZSTD_DCtx_reset(unpack->decoder, ZSTD_reset_session_only);
+  unpack->in = {packed->bytes + packed->start_size, (size_t)(packed->size - packed->start_size), 0};
+}
+
+int prepare_unpacking(void) {
+  unpack = new unpacking();
+  unpack->decoder = ZSTD_createDCtx();
+  unpack->ring.size = RING_BYTES;
+  unpack->ring.bytes = (unsigned char *)malloc(RING_BYTES);
+  if (!unpack->decoder || !unpack->ring.bytes)
+    return -1;
+  // A first call with no room for output reads the frame's header and
+  // makes the decoder take its window (ZSTD_reset_session_only keeps it).
+  rewind_frame();
+  ZSTD_outBuffer none = {NULL, 0, 0};
+  size_t result = ZSTD_decompressStream(unpack->decoder, &none, &unpack->in);
+  return ZSTD_isError(result) && failure_of(result) == UNPACK_NO_MEMORY ? -1 : 0;
+}
+
 // Starts unpacking the install frame from its first entry.
 static void start_unpacking(void) {
   const PayloadPacking *packed = payload.packed;
-  if (!unpack->decoder)
-    unpack->decoder = ZSTD_createDCtx();
-  ZSTD_DCtx_reset(unpack->decoder, ZSTD_reset_session_only);
-  unpack->in = {packed->bytes + packed->start_size, (size_t)(packed->size - packed->start_size), 0};
+  rewind_frame();
   unpack->last = unpack->last_alias = -1;
   for (int i = 0; i < payload.count; i++) {
     if (in_frame(i))
@@ -202,7 +239,6 @@ static void start_unpacking(void) {
       unpack->last_alias = i;
   }
   unpack->next = unpack->wanted = unpack->released = 0;
-  unpack->ring.size = RING_BYTES;
   unpack->stopping = unpack->failed = 0;
   unpack->running = 1;
 #if PELLIXKIT_UNPACK_THREAD
@@ -213,8 +249,6 @@ static void start_unpacking(void) {
 int payload_wait(int index) {
   if (!payload.packed || index < 0 || index >= payload.count || !in_frame(index))
     return 0;
-  if (!unpack)
-    unpack = new unpacking();
   std::unique_lock<std::mutex> held(unpack->lock);
   if (payload.data[index])
     return 0;
@@ -237,7 +271,8 @@ int payload_wait(int index) {
     return 0;
   if (unpack->failed == UNPACK_DAMAGED)
     return damaged_payload();
-  set_error("Not enough memory to unpack \"%s\".", payload.names[index]);
+  set_error("Not enough memory to unpack \"%s\": close other programs and try again.",
+            payload.names[index]);
   return -1;
 }
 

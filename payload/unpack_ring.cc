@@ -2,14 +2,7 @@
 
 #include "payload/unpack_ring.h"
 
-#include <stdlib.h>
-
 unsigned char *ring_take(unpack_ring *ring, size_t size) {
-  if (!ring->bytes) {
-    ring->bytes = (unsigned char *)malloc(ring->size);
-    if (!ring->bytes)
-      return NULL;
-  }
   if (ring->live == 0)
     ring->head = ring->tail = 0;
   size_t at;

@@ -10,15 +10,15 @@
 #include <stddef.h>
 
 struct unpack_ring {
-  unsigned char *bytes; // the buffer, or null until the first block is taken
+  unsigned char *bytes; // the buffer, its owner's
   size_t size;          // its size
   size_t head;          // where the next block goes, unless it must wrap
   size_t tail;          // where the oldest block taken begins (or a gap before it)
   int live;             // blocks taken and not given back
 };
 
-// @returns a block of `size` bytes from the ring (allocated on first use),
-// or null when it has no room for one now (or `size` exceeds it)
+// @returns a block of `size` bytes from the ring, or null when it has no room for one now (or
+// `size` exceeds it)
 unsigned char *ring_take(unpack_ring *ring, size_t size);
 
 // Gives back the oldest block taken, `block` of `size` bytes.
