@@ -40,7 +40,7 @@ third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
 }
 runs=3
 releases="1.6.7 1.0.6"
-kinds="checks walks creates writes closes waits jars total"
+kinds="checks walks creates writes closes waits jars unpacks total"
 . "$top/bench/full_size.sh"
 
 # --- build ---------------------------------------------------------------
