@@ -1,4 +1,4 @@
-// entry-copy-win32.cc -- write payload entries into files straight from the program image
+// entry-copy-win32.cc -- write payload entries into files from their unpacked bytes
 
 #include "install/entry_copy.h"
 

@@ -32,10 +32,3 @@ void payload_set(const std::vector<FixtureEntry> &entries) {
   payload.content = (const unsigned char *)fixture_content.data();
   payload_open();
 }
-
-void payload_set_in_place(const char *name, const char *bytes, uint32_t size) {
-  payload_set({{name, ""}});
-  fixture_sizes[0] = size;
-  payload.content = (const unsigned char *)bytes;
-  payload_open();
-}
