@@ -15,12 +15,12 @@ enum entry_copy_result {
 };
 
 enum {
-  // The most one write call passes to the system. A write of many
-  // megabytes makes Linux fill the file's cache with large pages, which the
-  // kernel clears before use at a cost that doubled an install's write time
-  // on a test machine; a megabyte at a time costs a few thousand calls.
-  // Wine turns each WriteFile into one such write.
-  WRITE_CHUNK = 1 << 20,
+  // The most one write call passes to the system, as much as cp copies at
+  // a time. A larger write makes Linux fill the file's cache with large
+  // pages, which came from memory the test machine's host had taken back
+  // and cost up to twice the install's time (1 MiB writes still did now
+  // and then); Wine turns each WriteFile into one such write.
+  WRITE_CHUNK = 1 << 16,
 };
 
 // Writes the bytes of payload entry `index` into `file`, an empty file
