@@ -191,7 +191,7 @@ int unattended_main(const char *program, int argc, char **argv) {
   snprintf(again, sizeof again, "run %s again", program);
   state.again_advice = again;
   // Nothing of a damaged program is used, not even to list its libraries.
-  if (payload_open() < 0) {
+  if (payload_open() < 0 || payload_check() < 0) {
     fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
     return EXIT_DAMAGED;
   }

@@ -74,10 +74,10 @@ static int first_needed(void) {
                                                           : state.install_index;
 }
 
-// check_write_paths, timed as the checks.
+// The payload's check and check_write_paths, timed as the checks.
 static int timed_check(const held_folder *root) {
   work_timer timer(WORK_CHECKS);
-  return check_write_paths(root);
+  return payload_check() < 0 ? -1 : check_write_paths(root);
 }
 
 // payload_wait, its time counted.

@@ -27,8 +27,10 @@ struct held_folder;
 // so a slice lasts at most about `seconds` or one rewrite and one entry.
 //
 // Each entry's bytes are unpacked (payload_wait) before it is handled and
-// let go once it and any jar batch holding it are written; a packed payload
-// found damaged stops the run at that entry. A run whose watcher only
+// let go once it and any jar batch holding it are written; a run that
+// writes refuses a payload that does not match its checksum
+// (payload_check) before its first write, and one found damaged as it is
+// unpacked stops the run at that entry. A run whose watcher only
 // checks keeps every entry's bytes told to it: its caller lets go of them
 // (payload_release) once it is done with them.
 //

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <thread>
+
 #include <zlib.h>
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -84,17 +86,48 @@ int payload_open(void) {
     address_plain_entries();
     return payload.count;
   }
-  // A packed table is checked and unpacked once; later calls say the same.
+  // A packed table is opened once; later calls say the same.
   static int opened = OPEN_NOT_YET;
   if (opened == OPEN_NOT_YET) {
-    if (payload_checksum() != payload.packed->checksum)
-      opened = OPEN_DAMAGED;
-    else if ((opened = unpack_start_frame()) == OPEN_DONE)
+    opened = unpack_start_frame();
+    if (opened == OPEN_DONE)
       opened = prepare_unpacking() == 0 ? OPEN_DONE : OPEN_NO_MEMORY;
   }
   if (opened == OPEN_DONE)
     return payload.count;
   return opened == OPEN_NO_MEMORY ? no_memory() : damaged_payload();
+}
+
+// The whole check: -1 before it is made, then 1 if the table matches its
+// checksum, else 0. Written once, by the thread that makes it.
+static int checked = -1;
+#if PELLIXKIT_UNPACK_THREAD
+static std::thread *checker; // the thread making the check, until it is joined
+#endif
+
+// Makes the whole check, unless it is made.
+static void check_whole(void) {
+  if (checked < 0)
+    checked = !payload.packed || payload_checksum() == payload.packed->checksum;
+}
+
+void payload_check_ahead(void) {
+#if PELLIXKIT_UNPACK_THREAD
+  if (checked < 0 && !checker)
+    checker = new std::thread(check_whole);
+#endif
+}
+
+int payload_check(void) {
+#if PELLIXKIT_UNPACK_THREAD
+  if (checker) {
+    checker->join();
+    delete checker;
+    checker = NULL;
+  }
+#endif
+  check_whole();
+  return checked ? 0 : damaged_payload();
 }
 
 int payload_find(const char *name) {

@@ -44,13 +44,24 @@ struct PayloadTable {
 extern PayloadTable payload;
 
 // Makes the table usable, before anything else reads it: a plain table
-// gets every entry's address; a packed one is checked whole against its
-// checksum, its start-up frame is unpacked, and the memory for unpacking
-// the rest is taken.
+// gets every entry's address; a packed one has its start-up frame unpacked
+// (and checked against that frame's own checksum) and takes the memory for
+// unpacking the rest.
 // @returns the entry count, or -1 if the program is damaged (reason in
 // last_error: it must be downloaded again; nothing of it can be trusted)
 // or memory is short (reason in last_error)
 int payload_open(void);
+
+// Checks an open packed table whole (names, sizes and both frames) against
+// the checksum made at build time, once; a plain table passes. A run that
+// writes calls it before its first write; the programs call it at start,
+// to refuse a damaged copy before anything else.
+// @returns 0, or -1 if the program is damaged (reason in last_error)
+int payload_check(void);
+
+// Starts payload_check on a thread of its own, where the program has one,
+// so that start-up goes on meanwhile; payload_check then waits for it.
+void payload_check_ahead(void);
 
 // Makes payload.data[index] point at entry `index`'s bytes, unpacking the
 // install frame up to it first if needed (on a thread of its own where the
