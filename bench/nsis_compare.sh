@@ -29,20 +29,11 @@
 # scripts/build-windows.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -ge 1 ]; then
-  work=$(realpath -m "$1")
-  mkdir -p "$work"
-  leftovers=()
-else
-  work=$(mktemp -d)
-  leftovers=("$work")
-fi
-trap 'WINEPREFIX=$work/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-      rm -rf "${leftovers[@]}"' EXIT
+. "$top/bench/full_size.sh"
+bench_work "$@"
 third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
 runs=3
 releases="1.6.7 1.0.6"
-. "$top/bench/full_size.sh"
 before=${BEFORE:-$(git -C "$top" log -1 --format=%H --diff-filter=A -- payload/payload_unpack.cc)^}
 
 # --- the realistic tree ------------------------------------------------------
@@ -138,6 +129,12 @@ timed() {
   cat "$work/time" >>"$file"
 }
 column() { cut -d' ' -f"$2" "$1" | median; }
+# round_ratios WHERE PEER: appends the last round's packed / PEER and packed /
+# plain times to $work/ratios.WHERE (each time file: "seconds KiB" lines)
+round_ratios() {
+  paste -d' ' "$work/packed.$1" "$work/$2.$1" "$work/plain.$1" | tail -n 1 |
+    awk '{ printf "%.2f %.2f\n", $1 / $3, $1 / $5 }' >>"$work/ratios.$1"
+}
 
 echo
 echo "under Wine, full payload, real-size jars, medians of $runs: seconds (peak KiB)"
@@ -155,8 +152,7 @@ for release in $releases; do
     sync
     timed "$work/nsis.wine" "${wine[@]}" "$nsis/nsis-installer.exe" /S '/D=C:\nsis'
     rm -rf "$prefix/drive_c/nsis"
-    paste -d' ' "$work/packed.wine" "$work/nsis.wine" "$work/plain.wine" | tail -n 1 |
-      awk '{ printf "%.2f %.2f\n", $1 / $3, $1 / $5 }' >>"$work/ratios.wine"
+    round_ratios wine nsis
   done
   printf '%-8s %16s %16s %16s %12s %13s\n' "$release" \
     "$(column "$work/packed.wine" 1) ($(column "$work/packed.wine" 2))" \
@@ -186,8 +182,7 @@ for release in $releases; do
     sync
     timed "$work/cp.linux" cp -a "$work/tree" "$work/copy"
     rm -rf "$work/copy"
-    paste -d' ' "$work/packed.linux" "$work/cp.linux" "$work/plain.linux" | tail -n 1 |
-      awk '{ printf "%.2f %.2f\n", $1 / $3, $1 / $5 }' >>"$work/ratios.linux"
+    round_ratios linux cp
   done
   printf '%-8s %16s %16s %8s %12s %13s\n' "$release" \
     "$(column "$work/packed.linux" 1) ($(column "$work/packed.linux" 2))" \
