@@ -14,7 +14,7 @@
 #include "payload/payload.h"
 
 void build_main_window(void) {
-  payload_fixup();
+  payload_open();
   count_removal_room();
   create_detection_log();
   state.main_window = new Fl_Window(WINDOW_RECT.w, WINDOW_RECT.h, "Pellixkit 1.27 Installer");

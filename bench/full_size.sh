@@ -1,9 +1,26 @@
 # full_size.sh -- what the install benchmarks share: the payload tree of the
 # shipped shape and size, the programs built around it, medians.
-# Sourced by a benchmark that has set top (the checkout) and work (its
-# working folder); the tree is $work/tree, made once and then reused.
+# Sourced by a benchmark that has set top (the checkout); work (its
+# working folder) is set by bench_work or by the benchmark itself. The
+# tree is $work/tree, made once and then reused.
 
 bytes=273736103 # the shipped payload's size
+
+# bench_work [WORK_DIR]: sets work to WORK_DIR (made if missing, kept after)
+# or to a temporary folder removed at exit; the Wine server of its prefix is
+# ended at exit
+bench_work() {
+  if [ $# -ge 1 ]; then
+    work=$(realpath -m "$1")
+    mkdir -p "$work"
+    leftovers=()
+  else
+    work=$(mktemp -d)
+    leftovers=("$work")
+  fi
+  trap 'WINEPREFIX=$work/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+        rm -rf "${leftovers[@]}"' EXIT
+}
 
 # median: the middle one of the numbers on standard input
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

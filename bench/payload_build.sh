@@ -71,9 +71,8 @@ cat >"$work/main.cc" <<'EOF'
 #include "payload/payload.h"
 
 int main(void) {
-  int count = payload_fixup();
-  const unsigned char *end = payload.data[count - 1] + payload.sizes[count - 1];
-  printf("%d entries, %ld bytes\n", count, (long)(end - payload.content));
+  int count = payload_open();
+  printf("%d entries, %llu packed bytes\n", count, (unsigned long long)payload.packed->size);
   return 0;
 }
 EOF
@@ -84,8 +83,10 @@ compile_table() {
 }
 assemble_content() { c++ -c -o "$work/out/payload_content.o" "$work/out/payload_content.S"; }
 link_program() {
-  c++ -O2 -I"$top" -o "$work/out/program" "$work/main.cc" "$top/payload/payload.cc" \
-    "$work/out/payload_table.o" "$work/out/payload_content.o"
+  c++ -O2 -I"$top" -DPELLIXKIT_UNPACK_THREAD=1 -o "$work/out/program" "$work/main.cc" \
+    "$top"/payload/{payload,payload_check,payload_unpack,unpack_ring}.cc \
+    "$top/install/last_error.cc" "$top/core/installer_state.cc" \
+    "$work/out/payload_table.o" "$work/out/payload_content.o" -lzstd -lz -pthread
 }
 embed() { generate && compile_table && assemble_content && link_program; }
 export -f generate compile_table assemble_content link_program embed

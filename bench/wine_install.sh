@@ -23,16 +23,8 @@
 # for scripts/build-windows.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ $# -ge 1 ]; then
-  work=$(realpath -m "$1")
-  mkdir -p "$work"
-  leftovers=()
-else
-  work=$(mktemp -d)
-  leftovers=("$work")
-fi
-trap 'WINEPREFIX=$work/wine/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-      rm -rf "${leftovers[@]}"' EXIT
+. "$top/bench/full_size.sh"
+bench_work "$@"
 third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
 [ -f "$third_party/SHA256SUMS" ] || {
   echo "wine_install.sh needs the third-party source archives in $third_party" >&2
@@ -40,8 +32,7 @@ third_party=${PELLIXKIT_THIRD_PARTY:-$top/../shared/third_party}
 }
 runs=3
 releases="1.6.7 1.0.6"
-kinds="checks walks creates writes closes waits jars total"
-. "$top/bench/full_size.sh"
+kinds="checks walks creates writes closes waits jars unpacks total"
 
 # --- build ---------------------------------------------------------------
 full_size_tree

@@ -13,7 +13,8 @@ static const char *const meanings[EXIT_STATUS_COUNT] = {
     "--verify: something is missing or different (listed)",
     "the disk that holds the folder has too little free space (nothing was written)",
     "a file the install changes is in use by another program (nothing was written)",
-    "", // another status's
+    "this program is damaged (its payload does not match its checksum): download it again "
+    "(nothing was written)",
     "--uninstall: the folder holds no whole record of a Pellixkit install to undo (nothing was "
     "changed)",
 };

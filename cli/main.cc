@@ -210,7 +210,11 @@ int unattended_main(const char *program, int argc, char **argv) {
   static char again[100];
   snprintf(again, sizeof again, "run %s again", program);
   state.again_advice = again;
-  payload_fixup();
+  // Nothing of a damaged program is used, not even to list its libraries.
+  if (payload_open() < 0 || payload_check() < 0) {
+    fprintf(stderr, "%s: %s\n", PROGRAM, get_last_error());
+    return EXIT_DAMAGED;
+  }
   count_removal_room();
   create_detection_log();
   build_cli_library_list();

@@ -18,6 +18,7 @@
 #include "install/install_events.h"
 #include "install/install_steps.h"
 #include "install/write_paths.h"
+#include "payload/payload.h"
 
 enum { READ_CHUNK = 65536 };
 
@@ -208,6 +209,7 @@ int verify_folder(const char *root, FILE *out) {
   state.install_watcher = watcher;
   if (result < 0) {
     release_arduino_folder(&held);
+    payload_release(payload.count);
     return -1;
   }
   int problems = 0;
@@ -222,6 +224,7 @@ int verify_folder(const char *root, FILE *out) {
   }
   close_jar();
   release_arduino_folder(&held);
+  payload_release(payload.count); // the bytes compared, kept by the run
   log_event("verify", "checked\t%d\tproblems\t%d", (int)expected.size(), problems);
   return problems;
 }

@@ -1,11 +1,11 @@
 # windows.cmake -- the Windows program's libraries, resources and linking
 #
-# FLTK and libzip come from the prefix that scripts/deps.sh builds
+# FLTK, libzip and zstd come from the prefix that scripts/deps.sh builds
 # (PELLIXKIT_WINDOWS_DEPS); zlib is mingw-w64's. Everything is linked
 # statically, so each program imports only DLLs that ship with Windows, and
 # of those only KnownDLLs (scripts/check-windows-program.sh checks it).
 
-set(PELLIXKIT_WINDOWS_DEPS "" CACHE PATH "Prefix holding FLTK and libzip built for this architecture")
+set(PELLIXKIT_WINDOWS_DEPS "" CACHE PATH "Prefix holding FLTK, libzip and zstd built for this architecture")
 set(PELLIXKIT_PAYLOAD_GENERATOR "" CACHE FILEPATH "pellixkit-payload built for the build machine")
 if(NOT EXISTS "${PELLIXKIT_WINDOWS_DEPS}/complete")
   message(FATAL_ERROR "PELLIXKIT_WINDOWS_DEPS (\"${PELLIXKIT_WINDOWS_DEPS}\") is no complete "
@@ -28,7 +28,7 @@ target_compile_options(pellixkit_windows_libraries INTERFACE -fno-canonical-syst
                                                              -ffile-prefix-map=${deps}=deps)
 target_link_libraries(pellixkit_windows_libraries INTERFACE
   "${deps}/lib/libfltk.a" "${deps}/lib/libfltk_png.a" "${deps}/lib/libfltk_z.a"
-  "${deps}/lib/libzip.a" z
+  "${deps}/lib/libzip.a" "${deps}/lib/libzstd.a" z
   setupapi shell32 advapi32 ole32 oleaut32 uuid gdi32 ws2_32)
 # No libstdc++, libgcc or winpthread DLL beside the program.
 target_link_options(pellixkit_windows_libraries INTERFACE -static)

@@ -1,4 +1,4 @@
-// entry-copy-win32.cc -- write payload entries into files straight from the program image
+// entry-copy-win32.cc -- write payload entries into files from their unpacked bytes
 
 #include "install/entry_copy.h"
 
@@ -17,7 +17,9 @@ static int write_bytes(HANDLE file, const unsigned char *bytes, DWORD left) {
   DWORD waited = 0;
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(file, bytes, left, &written, NULL) || written == 0) {
+    if (!WriteFile(file, bytes, left < (DWORD)WRITE_CHUNK ? left : (DWORD)WRITE_CHUNK, &written,
+                   NULL) ||
+        written == 0) {
       // A range another program locks for a moment is written once it lets go.
       DWORD error = GetLastError();
       if (is_passing_lock(error) && wait_to_retry(&waited, NULL))

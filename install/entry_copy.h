@@ -14,6 +14,15 @@ enum entry_copy_result {
   ENTRY_NOT_CLOSED,  // every byte was written, but closing the file failed
 };
 
+enum {
+  // The most one write call passes to the system, as much as cp copies at
+  // a time. A larger write makes Linux fill the file's cache with large
+  // pages, which came from memory the test machine's host had taken back
+  // and cost up to twice the install's time (1 MiB writes still did now
+  // and then); Wine turns each WriteFile into one such write.
+  WRITE_CHUNK = 1 << 16,
+};
+
 // Writes the bytes of payload entry `index` into `file`, an empty file
 // opened by open_file_for_writing (folder_below.h) at `path` below the
 // Arduino folder, and closes it (close_written_file). The reason of a

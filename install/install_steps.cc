@@ -59,15 +59,32 @@ static int add_to_batch(const held_folder *root, const jar_route *jar, int index
   return stop_at(index);
 }
 
-// check_write_paths, timed as the checks.
-static int timed_check(const held_folder *root) {
-  work_timer timer(WORK_CHECKS);
-  return check_write_paths(root);
+// @returns 1 if the run only tells its watcher what it would change, else 0
+static int only_checks(void) {
+  return state.install_watcher && state.install_watcher->check_only;
 }
 
-// @returns 1 if the run changes the folder, 0 if its watcher only checks
-static int run_writes(void) {
-  return !state.install_watcher || !state.install_watcher->check_only;
+// @returns the first entry whose bytes the run still needs: none before
+// the end of a run that only checks (its watcher may compare the bytes told
+// once the run is over), else the first member waiting for its jar's
+// rewrite, else the next entry
+static int first_needed(void) {
+  if (only_checks())
+    return 0;
+  return jar_batch_pending() && state.jar_batch_count > 0 ? state.jar_batch_members[0].index
+                                                          : state.install_index;
+}
+
+// The payload's check and check_write_paths, timed as the checks.
+static int timed_check(const held_folder *root) {
+  work_timer timer(WORK_CHECKS);
+  return payload_check() < 0 ? -1 : check_write_paths(root);
+}
+
+// payload_wait, its time counted.
+static int waited_payload(int index) {
+  work_timer timer(WORK_UNPACKS);
+  return payload_wait(index);
 }
 
 // write_undo_record, timed as the record's work; a record that cannot be
@@ -101,7 +118,7 @@ static int run_steps(const held_folder *root, double seconds) {
     jar_batch_discard(); // left by a run that was abandoned: that jar stays as it was
     reset_work_times();
     // A run that writes would stop at a place it cannot reach, half done.
-    if (run_writes() && (timed_check(root) < 0 || timed_record(root) < 0)) {
+    if (!only_checks() && (timed_check(root) < 0 || timed_record(root) < 0)) {
       // No entry was routed: the scanners' advice only for a jar refused.
       state.antivirus_hint = state.refusal == REFUSAL_JAR;
       return -1;
@@ -114,6 +131,8 @@ static int run_steps(const held_folder *root, double seconds) {
     // file before it is closed.
     if ((close_failed() || index == payload.count - 1) && closes_done() < 0)
       return -1;
+    if (waited_payload(index) < 0)
+      return stop_at(index);
     jar_route jar;
     entry_kind kind = route_entry(index, &jar);
     if (kind != ENTRY_PASSED_OVER && jar_batch_pending() &&
@@ -132,6 +151,7 @@ static int run_steps(const held_folder *root, double seconds) {
     }
     state.install_index++;
     handled++;
+    payload_release(first_needed());
     if (clock::now() >= end)
       break;
   }
@@ -146,7 +166,7 @@ int install_steps(const held_folder *root, double seconds) {
   int result = run_steps(root, seconds);
   if (result > 0 && closes_done() < 0)
     result = -1;
-  if (result > 0 && run_writes())
+  if (result > 0 && !only_checks())
     result = finish_record(root);
   if (result < 0) {
     // Nothing stays open after a run that stopped; its own failure is the one told.
@@ -156,8 +176,11 @@ int install_steps(const held_folder *root, double seconds) {
     if (wait_for_closes(&ignored) < 0)
       set_error("%s", message);
   }
-  // Folders held open could be neither renamed nor deleted on Windows.
+  // Folders held open could be neither renamed nor deleted on Windows; the
+  // unpacked payload is let go, and a later run unpacks it again.
   if (result != 0) {
+    if (!only_checks())
+      payload_release(payload.count);
     leave_folder(SLOT_WRITES);
     leave_folder(SLOT_JAR);
   }

@@ -26,6 +26,14 @@ struct held_folder;
 // that comes due after the slice's first entry waits for the next slice,
 // so a slice lasts at most about `seconds` or one rewrite and one entry.
 //
+// Each entry's bytes are unpacked (payload_wait) before it is handled and
+// let go once it and any jar batch holding it are written; a run that
+// writes refuses a payload that does not match its checksum
+// (payload_check) before its first write, and one found damaged as it is
+// unpacked stops the run at that entry. A run whose watcher only
+// checks keeps every entry's bytes told to it: its caller lets go of them
+// (payload_release) once it is done with them.
+//
 // The files written may be closed on other threads (file_closer.h): the
 // version marker, the table's last entry, is written, and the run reports
 // its end, only once every close has returned; a close that failed stops

@@ -8,7 +8,7 @@
 static std::atomic<uint64_t> totals[WORK_COUNT]; // nanoseconds of each kind
 
 static const char *const names[WORK_COUNT] = {
-    "checks", "walks", "creates", "writes", "closes", "waits", "jars", "record",
+    "checks", "walks", "creates", "writes", "closes", "waits", "jars", "record", "unpacks",
 };
 
 static uint64_t now(void) {

@@ -20,6 +20,7 @@ enum run_work {
   WORK_WAITS,   // waiting for closes done on other threads
   WORK_JARS,    // reading, patching and writing jars
   WORK_RECORD,  // keeping what the run changes in the undo record, and marking it finished
+  WORK_UNPACKS, // waiting for the payload's bytes to be unpacked
   WORK_COUNT,
 };
 

@@ -4,9 +4,9 @@
 # outside the clone, keyed by everything that goes into them, so another
 # clone or a clean build reuses them.
 #   scripts/deps.sh ARCH BUILD_DIR [THIRD_PARTY_DIR]
-# ARCH is x86 or x64 (the Windows programs: FLTK and libzip) or linux (the
-# Linux build: FLTK only, for X11 with Xft; libzip, libpng and zlib come
-# from Debian). BUILD_DIR/deps-ARCH becomes a link to the prefix.
+# ARCH is x86 or x64 (the Windows programs: FLTK, libzip and zstd) or linux
+# (the Linux build: FLTK, for X11 with Xft, and zstd; libzip, libpng and zlib
+# come from Debian). BUILD_DIR/deps-ARCH becomes a link to the prefix.
 # THIRD_PARTY_DIR (default ../shared/third_party beside the checkout) holds
 # the archives and their SHA256SUMS. The cache is
 # ${PELLIXKIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellixkit}/deps/.
@@ -20,11 +20,12 @@ third_party=${3:-$top/../shared/third_party}
 # name|version|archive|where upstream publishes it
 fltk_row="FLTK|1.4.5|fltk-1.4.5-source.tar.gz|https://www.fltk.org/software.php (tag release-1.4.5)"
 libzip_row="libzip|1.11.4|libzip-1.11.4.tar.gz|https://libzip.org/download/ (tag v1.11.4)"
+zstd_row="zstd|1.5.6|zstd-1.5.6.tar.gz|https://github.com/facebook/zstd/releases/tag/v1.5.6"
 # The compilers by their prefix; the Windows ones bring a toolchain file.
 case $arch in
-x86) prefix_of_tools=i686-w64-mingw32- archives=("$fltk_row" "$libzip_row") ;;
-x64) prefix_of_tools=x86_64-w64-mingw32- archives=("$fltk_row" "$libzip_row") ;;
-linux) prefix_of_tools= archives=("$fltk_row") ;;
+x86) prefix_of_tools=i686-w64-mingw32- archives=("$fltk_row" "$libzip_row" "$zstd_row") ;;
+x64) prefix_of_tools=x86_64-w64-mingw32- archives=("$fltk_row" "$libzip_row" "$zstd_row") ;;
+linux) prefix_of_tools= archives=("$fltk_row" "$zstd_row") ;;
 *) echo "unknown architecture $arch (x86, x64 or linux)" >&2 && exit 1 ;;
 esac
 
@@ -148,6 +149,23 @@ if [ "$arch" != linux ]; then
   quiet cmake --build "$work/libzip-build" -j "$jobs"
   quiet cmake --install "$work/libzip-build"
 fi
+
+# libzstd alone, static, without its programs and the legacy formats. On
+# Linux it is the payload generator's too, which compresses on threads of
+# its own; the Windows programs only decompress, on threads of ours.
+if [ "$arch" = linux ]; then
+  zstd_threads=ON
+else
+  zstd_threads=OFF
+fi
+quiet cmake -S "$work/zstd-1.5.6/build/cmake" -B "$work/zstd-build" "${common[@]}" \
+  -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_STATIC=ON \
+  -DZSTD_BUILD_TESTS=OFF -DZSTD_BUILD_CONTRIB=OFF -DZSTD_LEGACY_SUPPORT=OFF \
+  -DZSTD_MULTITHREAD_SUPPORT=$zstd_threads -DZSTD_PROGRAMS_LINK_SHARED=OFF
+quiet cmake --build "$work/zstd-build" -j "$jobs" --target libzstd_static
+mkdir -p "$tmp/prefix/lib" "$tmp/prefix/include"
+cp "$work/zstd-build/lib/libzstd.a" "$tmp/prefix/lib/"
+cp "$work/zstd-1.5.6/lib/"{zstd.h,zstd_errors.h} "$tmp/prefix/include/"
 
 touch "$tmp/prefix/complete"
 mv -T "$tmp/prefix" "$prefix" 2>/dev/null || [ -f "$prefix/complete" ]

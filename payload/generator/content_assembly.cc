@@ -1,11 +1,14 @@
 // content_assembly.cc -- write payload_content.S
 //
-// The assembler copies each file into the object with .incbin, so hundreds
-// of megabytes build as fast as they can be read; a C array literal of the
-// same bytes would take the compiler minutes and gigabytes.
+// The assembler copies the packed content into the object with .incbin, so
+// it builds as fast as it can be read; a C array literal of the same bytes
+// would take the compiler minutes and gigabytes.
 
 #include "payload/generator/content_assembly.h"
 
+#include <stdlib.h>
+
+#include "payload/generator/content_packing.h"
 #include "payload/generator/generator_state.h"
 #include "payload/generator/quoted_text.h"
 
@@ -31,17 +34,13 @@ int emit_content_assembly(FILE *out) {
           "#endif\n"
           "SYMBOL:\n",
           content_symbol, content_symbol);
-  for (int i = 0; i < gen.count; i++) {
-    const TableEntry *entry = &gen.entries[i];
-    // Aliases and empty files add no bytes; .incbin of nothing is just noise.
-    if (entry->size == 0)
-      continue;
-    // The explicit count keeps the block in step with the sizes even if a
-    // file changes after the scan: the assembler fails on a shrunk file.
-    fputs("\t.incbin ", out);
-    write_quoted(out, entry->source);
-    fprintf(out, ", 0, %u\n", (unsigned)entry->size);
-  }
+  // The explicit count keeps the block in step with the table: the
+  // assembler fails on a file shorter than the table says.
+  char *packed = format_string("%s/%s", gen.out_path, packed_content_file);
+  fputs("\t.incbin ", out);
+  write_quoted(out, packed);
+  fprintf(out, ", 0, %llu\n", (unsigned long long)gen.packed_size);
+  free(packed);
   fputs("#ifdef __ELF__\n"
         "\t.size SYMBOL, . - SYMBOL\n\n"
         "/* No executable stack wanted. */\n"

@@ -8,8 +8,8 @@
 // The global symbol at the start of the content block.
 extern const char content_symbol[];
 
-// Writes payload_content.S: a read-only section holding every entry's bytes
-// back to back in table order, one .incbin per entry that has content.
+// Writes payload_content.S: a read-only section holding the packed content
+// (content_packing.h) through one .incbin.
 // @returns 0
 int emit_content_assembly(FILE *out);
 

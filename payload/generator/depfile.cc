@@ -29,7 +29,8 @@ static int write_path(FILE *out, const char *path) {
 }
 
 int emit_depfile(FILE *out) {
-  static const char *const outputs[] = {"payload_table.cc", "payload_content.S"};
+  static const char *const outputs[] = {"payload_table.cc", "payload_content.S",
+                                        "payload_content.zst"};
   for (const char *output : outputs) {
     char *path = format_string("%s/%s", gen.out_dir, output);
     int result = write_path(out, path);

@@ -5,8 +5,8 @@
 
 #include <stdio.h>
 
-// Writes payload.d, a Makefile-style rule making payload_table.cc and
-// payload_content.S in gen.out_dir depend on every folder and file in
+// Writes payload.d, a Makefile-style rule making payload_table.cc,
+// payload_content.S and payload_content.zst in gen.out_dir depend on every folder and file in
 // gen.deps: changing a file touches the file, adding or removing one
 // touches its folder.
 // @returns 0 if written, -1 if a path cannot be expressed in it (reason

@@ -17,17 +17,23 @@ struct TableEntry {
   int group;       // TableGroup of this occurrence
   int alias;       // 1 for an alias entry, else 0
   int version_len; // length of the version directory name V, 0 outside one
+  int flags;       // PayloadFlag bits: in the start-up frame, kept for an alias
 };
 
 struct GeneratorState {
-  char *root;          // absolute, resolved path of the tree
-  const char *out_dir; // the folder generate writes into, as given
-  TableEntry *entries; // the table, in scan order until order_entries runs
-  int count;           // entries held
-  int capacity;        // entries allocated
-  char **deps;         // every directory and file the table was made from
-  int dep_count;       // paths held in deps
-  int dep_capacity;    // paths allocated
+  char *root;           // absolute, resolved path of the tree
+  const char *out_dir;  // the folder generate writes into, as given
+  char *out_path;       // the same folder, absolute, for the assembler's .incbin
+  int level;            // the Zstandard level the content is compressed at
+  uint64_t start_size;  // compressed bytes of the start-up frame, once written
+  uint64_t packed_size; // compressed bytes of both frames, once written
+  uint32_t checksum;    // CRC-32 of the names, the sizes and both frames, once written
+  TableEntry *entries;  // the table, in scan order until order_entries runs
+  int count;            // entries held
+  int capacity;         // entries allocated
+  char **deps;          // every directory and file the table was made from
+  int dep_count;        // paths held in deps
+  int dep_capacity;     // paths allocated
 };
 
 // The single instance, zero-initialised.

@@ -9,7 +9,7 @@
 #include "payload/generator/generator_state.h"
 #include "payload/generator/quoted_text.h"
 
-enum { SIZES_PER_LINE = 8, READ_CHUNK = 1 << 16 };
+enum { SIZES_PER_LINE = 8, FLAGS_PER_LINE = 16, READ_CHUNK = 1 << 16 };
 
 // Works out the CRC-32 of the first `size` bytes of the file `path`, so
 // that the installer knows what each file it writes holds without reading it.
@@ -57,12 +57,17 @@ int emit_table_source(FILE *out) {
       return -1;
     fprintf(out, "%s%uu,", i % SIZES_PER_LINE ? " " : "\n    ", (unsigned)crc);
   }
+  fprintf(out, "\n};\n\nstatic const unsigned char flags[%d] = {", gen.count);
+  for (int i = 0; i < gen.count; i++)
+    fprintf(out, "%s%d,", i % FLAGS_PER_LINE ? " " : "\n    ", gen.entries[i].flags);
   fprintf(out,
           "\n};\n\n"
           "static const unsigned char *data[%d];\n\n"
+          "static const PayloadPacking packing = {%s, %lluu, %lluu, flags, 0x%08xu};\n\n"
           "extern const int payload_entry_count;\n"
           "const int payload_entry_count = %d;\n\n"
-          "PayloadTable payload = {%d, names, sizes, data, %s, crcs};\n",
-          gen.count, gen.count, gen.count, content_symbol);
+          "PayloadTable payload = {%d, names, sizes, data, nullptr, &packing, crcs};\n",
+          gen.count, content_symbol, (unsigned long long)gen.start_size,
+          (unsigned long long)gen.packed_size, (unsigned)gen.checksum, gen.count, gen.count);
   return 0;
 }

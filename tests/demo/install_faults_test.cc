@@ -48,7 +48,7 @@ protected:
     std::string make = "python3 '" + source + "/tools/make_sample_arduino.py' '" + source +
                        "/payload/demo' 1.6.7 '" + arduino_ + "' >/dev/null";
     ASSERT_EQ(system(make.c_str()), 0);
-    payload_fixup();
+    payload_open();
     create_detection_log();
     ASSERT_EQ(detect_arduino_version(arduino_.c_str()), 1);
     state.library_all_button = new Fl_Round_Button(0, 0, 10, 10);
@@ -71,7 +71,7 @@ protected:
   // @returns the index of the failing entry, or payload.count
   int install_all() {
     for (int i = 0; i < payload.count; i++)
-      if (install_entry(held(arduino_), i) < 0)
+      if (payload_wait(i) < 0 || install_entry(held(arduino_), i) < 0)
         return i;
     return payload.count;
   }
@@ -158,6 +158,7 @@ TEST_F(InstallFaultsTest, EveryFaultStopsAtItsEntryAndLeavesTheJarsSound) {
     EXPECT_EQ(read_file("arduino-1.6.7/lib/pellixkit.txt"), "<missing>");
     // Entries before the failing one stay installed.
     if (failed > 0) {
+      ASSERT_EQ(payload_wait(0), 0);
       EXPECT_EQ(read_file("arduino-1.6.7/hardware/tools/diskforge.exe"),
                 std::string((const char *)payload.data[0], payload.sizes[0]));
     }

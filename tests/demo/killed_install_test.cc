@@ -48,7 +48,7 @@ static std::map<std::string, std::string> class_files(void) {
   std::map<std::string, std::string> classes;
   for (int i = 0; i < payload.count; i++) {
     std::string name = payload.names[i];
-    if (name.compare(0, sizeof CLASSES - 1, CLASSES) == 0)
+    if (name.compare(0, sizeof CLASSES - 1, CLASSES) == 0 && payload_wait(i) == 0)
       classes[name.substr(sizeof CLASSES - 1)] =
           std::string((const char *)payload.data[i], payload.sizes[i]);
   }
@@ -87,7 +87,7 @@ protected:
     std::string make = "python3 '" + source + "/tools/make_sample_arduino.py' --real-size-jars '" +
                        source + "/payload/demo' 1.0.6 '" + arduino_ + "' >/dev/null";
     ASSERT_EQ(system(make.c_str()), 0);
-    payload_fixup();
+    payload_open();
     ASSERT_EQ(detect_arduino_version(arduino_.c_str()), 1);
     state.library_browser = new Fl_Check_Browser(0, 0, 10, 10); // no library ticked
   }

@@ -105,7 +105,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const char *folder = argv[1 + option];
-  payload_fixup();
+  payload_open();
   create_detection_log();
   snprintf(state.arduino_dir, sizeof state.arduino_dir, "%s", folder);
   if (!detect_arduino_version(state.arduino_dir)) {

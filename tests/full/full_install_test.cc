@@ -25,6 +25,7 @@
 #include "core/detection_log.h"
 #include "core/installer_state.h"
 #include "install/install_steps.h"
+#include "install/last_error.h"
 #include "install/undo_record.h"
 #include "install/write_paths.h"
 #include "libraries/library_page.h"
@@ -66,6 +67,7 @@ static Files jar_member_map(const std::string &path) {
 }
 
 static std::string entry_bytes(int index) {
+  EXPECT_EQ(payload_wait(index), 0) << get_last_error();
   return std::string((const char *)payload.data[index], payload.sizes[index]);
 }
 
@@ -98,7 +100,7 @@ class FullInstallTest : public TempDirTest, public ::testing::WithParamInterface
 protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    payload_fixup();
+    payload_open();
     create_detection_log();
     // The libraries page's choices, which the install reads; where they
     // stand plays no part here.
@@ -254,13 +256,15 @@ INSTANTIATE_TEST_SUITE_P(Releases, FullInstallTest, ::testing::ValuesIn(CASES), 
 
 // The table's fixed places, and its pictures as the installer decodes them.
 TEST(FullPayloadTest, LandmarksAndPictures) {
-  int count = payload_fixup();
+  int count = payload_open();
   ASSERT_EQ(count, 5395);
   EXPECT_EQ(payload_find("final.png"), 5355);
   EXPECT_EQ(payload_find("Final.png"), -1);
   EXPECT_EQ(payload_find("1.0.6/keywords.txt"), 1542);
-  EXPECT_EQ(payload.data[5394] + payload.sizes[5394],
-            payload.content + PELLIXKIT_FULL_CONTENT_BYTES);
+  uint64_t content = 0;
+  for (int i = 0; i < count; i++)
+    content += payload.sizes[i];
+  EXPECT_EQ(content, (uint64_t)PELLIXKIT_FULL_CONTENT_BYTES);
   int pictures = 0;
   for (int i = 0; i < count; i++) {
     const char *name = payload.names[i];

@@ -24,7 +24,7 @@ void fuzz_payload_set(const char *name, const uint8_t *data, size_t size) {
   payload.data = &entry_data;
   // An empty input still needs a valid address for its zero bytes.
   payload.content = data ? data : (const unsigned char *)"";
-  payload_fixup();
+  payload_open();
 }
 
 static std::string folder;

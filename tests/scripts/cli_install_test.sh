@@ -330,7 +330,7 @@ for line in $'libraries\tnone' "$(printf 'folder\t%s/' "$WORK/logged")" \
   $'driver\tskipped\tby request (--no-driver)'; do
   grep -qxF "$line" "$log" || fail "the log lacks the line: $line"
 done
-kinds='checks walks creates writes closes waits jars record total'
+kinds='checks walks creates writes closes waits jars record unpacks total'
 grep -qP "^times$(printf '\\t%s\\t[0-9]+\\.[0-9]{3}' $kinds)\$" "$log" ||
   fail "the log's times line is not each kind of work with its seconds: $(grep '^times' "$log")"
 [ "$(tail -n 1 "$log")" = "$(printf 'result\t0\tinstalled (and the driver installed, present, or skipped by request)')" ] ||

@@ -129,6 +129,12 @@ done <"$work/list"
 
 # --- a generated table compiles and hands back each file ---------------------
 out="$work/out"
+for level in 0 23 x; do
+  "$generator" generate "$tree" "$work/out-$level" "$level" 2>"$work/gen.err" &&
+    fail "generate at level $level did not fail"
+  grep -qF "is not a Zstandard level" "$work/gen.err" ||
+    fail "generate at level $level says: $(cat "$work/gen.err")"
+done
 if ! "$generator" generate "$tree" "$out" 2>"$work/gen.err"; then
   fail "generate of the fixture tree: $(cat "$work/gen.err")"
 fi
@@ -141,13 +147,14 @@ cat >"$work/dump.cc" <<'EOF'
 extern const int payload_entry_count;
 
 int main(int argc, char **argv) {
-  if (argc != 2 || payload_fixup() != payload_entry_count)
+  if (argc != 2 || payload_open() != payload_entry_count)
     return 1;
   for (int i = 0; i < payload.count; i++) {
     char path[4096];
     snprintf(path, sizeof path, "%s/%d", argv[1], i);
     FILE *file = fopen(path, "wb");
-    if (!file || fwrite(payload.data[i], 1, payload.sizes[i], file) != payload.sizes[i])
+    if (payload_wait(i) != 0 || !file ||
+        fwrite(payload.data[i], 1, payload.sizes[i], file) != payload.sizes[i])
       return 1;
     fclose(file);
   }
@@ -156,8 +163,11 @@ int main(int argc, char **argv) {
 EOF
 # --fatal-warnings: the content object must not ask for an executable stack.
 if ! c++ -std=c++17 -Wall -Wextra -Werror -I"$source_dir" -o "$work/dump" "$work/dump.cc" \
-  "$source_dir/payload/payload.cc" "$out/payload_table.cc" "$out/payload_content.S" \
-  -Wl,--fatal-warnings -lz 2>"$work/cc.err"; then
+  -DPELLIXKIT_UNPACK_THREAD=1 "$source_dir/payload/payload.cc" \
+  "$source_dir/payload/payload_check.cc" "$source_dir/payload/payload_unpack.cc" \
+  "$source_dir/payload/unpack_ring.cc" \
+  "$source_dir/install/last_error.cc" "$source_dir/core/installer_state.cc" "$out/payload_table.cc" "$out/payload_content.S" \
+  -lzstd -lz -pthread -Wl,--fatal-warnings 2>"$work/cc.err"; then
   fail "the generated table does not build: $(cat "$work/cc.err")"
 fi
 mkdir "$work/dump.d"

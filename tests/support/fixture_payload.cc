@@ -30,12 +30,5 @@ void payload_set(const std::vector<FixtureEntry> &entries) {
   payload.sizes = fixture_sizes.data();
   payload.data = fixture_data.data();
   payload.content = (const unsigned char *)fixture_content.data();
-  payload_fixup();
-}
-
-void payload_set_in_place(const char *name, const char *bytes, uint32_t size) {
-  payload_set({{name, ""}});
-  fixture_sizes[0] = size;
-  payload.content = (const unsigned char *)bytes;
-  payload_fixup();
+  payload_open();
 }

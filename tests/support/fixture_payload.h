@@ -19,8 +19,4 @@ struct FixtureEntry {
 // Makes `payload` the table of `entries`, in that order, and fixes it up.
 void payload_set(const std::vector<FixtureEntry> &entries);
 
-// Makes `payload` a table of one entry whose bytes stay where they are
-// (for instance in the program's file, as a generated table's are).
-void payload_set_in_place(const char *name, const char *bytes, uint32_t size);
-
 #endif

@@ -32,18 +32,6 @@ extern "C" int mkdirat(int dir, const char *path, mode_t mode) {
   return (int)syscall(SYS_mkdirat, dir, path, mode);
 }
 
-// How often the writer has copied with sendfile, which only bytes in the
-// program's file are copied with.
-static int sendfile_calls;
-
-// Stands in for the C library's sendfile in this test program.
-extern "C" ssize_t sendfile(int out, int in, off_t *offset, size_t count) {
-  sendfile_calls++;
-  return syscall(SYS_sendfile, out, in, offset, count);
-}
-
-// Bytes that lie in this test program's file, as a generated table's do.
-static const char PROGRAM_BYTES[] = "bytes that the program's own file holds, copied by the kernel";
 #endif
 
 class FileWriterTest : public TempDirTest {
@@ -206,47 +194,24 @@ TEST_F(FileWriterTest, FileInAFolderTheUserMayNotWriteIsKept) {
 #endif
 
 #ifndef _WIN32
-// The writer takes an entry's bytes from the program's file where they lie
-// in it, and from memory where they do not (this fixture's table).
-class EntrySourceTest : public FileWriterTest {
-protected:
-  void use_source(bool in_program) {
-    if (in_program)
-      payload_set_in_place("entry.bin", PROGRAM_BYTES, sizeof PROGRAM_BYTES - 1);
-    else
-      payload_set({{"entry.bin", PROGRAM_BYTES}});
-  }
-};
-
-TEST_F(EntrySourceTest, BytesAreTheSameFromEitherSource) {
-  for (bool in_program : {false, true}) {
-    use_source(in_program);
-    sendfile_calls = 0;
-    ASSERT_EQ(write_entry(held(dir()), "lib/", "entry.bin", 0), 0) << in_program;
-    EXPECT_EQ(read_file("lib/entry.bin"), PROGRAM_BYTES) << in_program;
-    EXPECT_EQ(sendfile_calls > 0, in_program);
-  }
-}
-
-TEST_F(EntrySourceTest, WriteCutShortByTheFileSizeLimitIsReported) {
+TEST_F(FileWriterTest, WriteCutShortByTheFileSizeLimitIsReported) {
+  static const char bytes[] = "an entry longer than the limit of sixteen bytes";
+  payload_set({{"entry.bin", bytes}});
   give_to_nobody(dir());
   std::string root = dir();
-  for (bool in_program : {false, true}) {
-    use_source(in_program);
-    int status = run_unprivileged([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {16, 16};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      if (write_entry(held(root), "", "entry.bin", 0) != -1)
-        return 1;
-      return strcmp(get_last_error(),
-                    "Error while writing to file \"entry.bin\". File too large.") == 0
-                 ? 0
-                 : 2;
-    });
-    EXPECT_EQ(status, 0) << in_program;
-    EXPECT_EQ(read_file("entry.bin"), std::string(PROGRAM_BYTES, 16)) << in_program;
-  }
+  int status = run_unprivileged([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (write_entry(held(root), "", "entry.bin", 0) != -1)
+      return 1;
+    return strcmp(get_last_error(), "Error while writing to file \"entry.bin\". File too large.") ==
+                   0
+               ? 0
+               : 2;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file("entry.bin"), std::string(bytes, 16));
 }
 #endif
 
