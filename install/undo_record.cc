@@ -386,7 +386,8 @@ static void note_listed(const char *folded, void *names) {
 
 // Keeps the bytes of the file `name` (`rel` below the folder) of the
 // folder entered in SLOT_JAR, before the run writes or deletes it.
-// @returns 0, or -1 if it could not be read (reason in last_error)
+// @returns 0 if kept, 1 if nothing has that name, -1 if it cannot be read
+// (reason in last_error)
 static int note_file(record_update *update, const std::string &rel, const char *name) {
   void *data = NULL;
   size_t size = 0;
@@ -394,9 +395,8 @@ static int note_file(record_update *update, const std::string &rel, const char *
   below_file found = read_jar_below(name, &data, &size, &rights);
   if (found == BELOW_FILE_OK)
     return add_item(update, {UNDO_ORIGINAL, rel, size, 0, "", rights, 0}, data);
-  // Gone since the listing: the run finds it gone too.
   if (found == BELOW_FILE_ABSENT)
-    return 0;
+    return 1;
   return refuse_found(found, rel.c_str(), "Unable to keep in the undo record");
 }
 
@@ -409,9 +409,11 @@ static int note_folder(const held_folder *root, const std::string &folder,
   int entered = enter_folder(SLOT_JAR, root, folder.c_str(), 0);
   if (entered < 0)
     return -1;
+  // A folder another program holds so that it cannot be listed is looked
+  // at name by name.
   std::set<std::string> names;
-  if (entered == 0 && list_entered_folder(SLOT_JAR, note_listed, &names) != 0)
-    return refuse_found(BELOW_FILE_FAILED, folder.c_str(), "Unable to list");
+  int listed = entered == 0 && list_entered_folder(SLOT_JAR, note_listed, &names) == 0;
+  take_system_error();
   if (entered > 0)
     note_missing_folders(root, folder, update);
   char folded[PATH_BUFFER_SIZE];
@@ -427,11 +429,14 @@ static int note_folder(const held_folder *root, const std::string &folder,
         item = {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, item.marker};
       continue;
     }
-    int present = entered == 0 && fold_name(name, folded) == 0 && names.count(folded);
-    if (present) {
-      if (note_file(update, rel, name) < 0)
-        return -1;
-    } else if (change.jar) {
+    int present =
+        entered == 0 && (!listed || (fold_name(name, folded) == 0 && names.count(folded)));
+    int noted = present ? note_file(update, rel, name) : 1;
+    if (noted < 0)
+      return -1;
+    if (noted == 0)
+      continue;
+    if (change.jar) {
       return refuse_found(BELOW_FILE_ABSENT, rel.c_str(), "Unable to keep in the undo record");
     } else if (change.data) {
       add_item(update, {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, 0}, NULL);

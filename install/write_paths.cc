@@ -34,10 +34,10 @@
 // with their copies of the name, and a data descriptor.
 static const uint64_t MEMBER_OVERHEAD = 256;
 static const uint64_t MEGABYTE = 1024 * 1024;
-// What the undo record's list takes per place beyond its name (its kind
-// and numbers; an original's member adds MEMBER_OVERHEAD), and what the
-// archive adds besides.
-static const uint64_t LIST_LINE_BYTES = 64;
+// What the undo record's list takes per place beyond its name, at most (a
+// created file's line: its kind, size and CRC-32; an original's member adds
+// MEMBER_OVERHEAD), and what the archive adds besides.
+static const uint64_t LIST_LINE_BYTES = 32;
 static const uint64_t RECORD_OVERHEAD = 4096;
 
 // A file the run writes into or deletes from a folder.
