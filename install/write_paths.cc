@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -345,12 +344,10 @@ static int walk_places(const held_folder *root, walk_result *walk) {
       result = walk_jar(root, jar->first, jar->second, walk);
   }
   leave_folder(SLOT_WRITES);
-  // A jar rewritten, and the record when the run marks it finished, exist
-  // twice for a while, one after the other.
+  // The new record is written whole before the old one goes.
   uint64_t record = in_units(walk->record + RECORD_OVERHEAD, walk->unit);
   int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->folder_unit) +
-                   (int64_t)walk->jar_growth + (int64_t)record +
-                   (int64_t)std::max(walk->largest_jar, record);
+                   (int64_t)walk->jar_growth + (int64_t)walk->largest_jar + (int64_t)record;
   state.install_needed = needed > 0 ? (uint64_t)needed : 0;
   state.install_available = told ? room.available : UINT64_MAX;
   return result;
