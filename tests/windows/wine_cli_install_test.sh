@@ -27,8 +27,8 @@ for release in 1.0.6 1.6.7; do
     fail "make_sample_arduino $release failed"
   plant_obsolete "$ARDUINO" "$release"
   cp -a "$ARDUINO/lib" "$WORK/lib-before"
-  rm -rf "$WORK/before"
-  cp -a "$ARDUINO" "$WORK/before"
+  rm -rf "$WORK/untouched"
+  cp -a "$ARDUINO" "$WORK/untouched"
   run 0 --dir="$WINDOWS_DIR" --no-driver
   # The folder is shown as Windows writes it.
   grep -qF "Arduino $release found in \"$WINDOWS_DIR\\\"." "$WORK/out" ||
@@ -38,7 +38,7 @@ for release in 1.0.6 1.6.7; do
   # --uninstall gives the folder back, the deleted core files and the jars
   # byte for byte; installed again for what follows.
   run 0 --dir="$WINDOWS_DIR" --uninstall
-  diff -r "$WORK/before" "$ARDUINO" >"$WORK/diff" ||
+  diff -r "$WORK/untouched" "$ARDUINO" >"$WORK/diff" ||
     fail "$release: --uninstall did not give the folder back: $(head -n 3 "$WORK/diff")"
   run 11 --dir="$WINDOWS_DIR" --uninstall
   run 0 --dir="$WINDOWS_DIR" --no-driver
