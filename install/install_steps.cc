@@ -101,13 +101,6 @@ static int timed_record(const held_folder *root) {
   return -1;
 }
 
-// Marks the undo record finished once every entry is written.
-// @returns 1, or -1 if it could not be (the run stops at its last entry)
-static int finish_record(const held_folder *root) {
-  work_timer timer(WORK_RECORD);
-  return finish_undo_record(root) == 0 ? 1 : stop_at(payload.count - 1);
-}
-
 // install_steps without closing the folders when the run ends.
 static int run_steps(const held_folder *root, double seconds) {
   typedef std::chrono::steady_clock clock;
@@ -166,8 +159,6 @@ int install_steps(const held_folder *root, double seconds) {
   int result = run_steps(root, seconds);
   if (result > 0 && closes_done() < 0)
     result = -1;
-  if (result > 0 && !only_checks())
-    result = finish_record(root);
   if (result < 0) {
     // Nothing stays open after a run that stopped; its own failure is the one told.
     char message[LAST_ERROR_SIZE];

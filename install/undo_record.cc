@@ -113,7 +113,9 @@ static int parse_line(const std::vector<std::string> &f, undo_record *record) {
   } else if (f[0] == "folder" && f.size() == 2) {
     item.kind = UNDO_FOLDER;
     item.rel = f[1];
-  } else if (f[0] == "marker" && f.size() == 2) {
+  } else if (f[0] == "marker" && f.size() == 4 && number_of(f[2], &record->marker_size) &&
+             number_of(f[3], &crc) && crc <= UINT32_MAX) {
+    record->marker_crc = (uint32_t)crc;
     for (undo_item &known : record->items)
       if (known.rel == f[1] && known.kind != UNDO_FOLDER)
         known.marker = 1;
@@ -133,17 +135,14 @@ static int parse_list(const std::string &text, undo_record *record) {
   record->items.clear();
   size_t start = 0;
   int line_number = 0;
-  uint64_t finished = 2;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::vector<std::string> f = fields_of(text.substr(start, end - start));
     line_number++;
     if (line_number == 1) {
       if (text.compare(0, end, LIST_HEADER) != 0)
         return -1;
-    } else if (f[0] == "finished" && f.size() == 2 && number_of(f[1], &finished) && finished <= 1) {
-      record->finished = (int)finished;
     } else if (f[0] == "end" && f.size() == 1) {
-      return start + 4 == text.size() && finished <= 1 ? 0 : -1;
+      return start + 4 == text.size() ? 0 : -1;
     } else if (!parse_line(f, record)) {
       return -1;
     }
@@ -153,8 +152,7 @@ static int parse_list(const std::string &text, undo_record *record) {
 
 // @returns the list of `record` as the archive keeps it
 static std::string list_text(const undo_record &record) {
-  std::string text =
-      std::string(LIST_HEADER) + "\nfinished\t" + (record.finished ? "1" : "0") + "\n";
+  std::string text = std::string(LIST_HEADER) + "\n";
   char numbers[128];
   for (const undo_item &item : record.items) {
     if (item.kind == UNDO_CREATED) {
@@ -168,9 +166,13 @@ static std::string list_text(const undo_record &record) {
       text += "folder\t" + item.rel + "\n";
     }
   }
-  for (const undo_item &item : record.items)
-    if (item.marker)
-      text += "marker\t" + item.rel + "\n";
+  for (const undo_item &item : record.items) {
+    if (!item.marker)
+      continue;
+    snprintf(numbers, sizeof numbers, "\t%" PRIu64 "\t%" PRIu32 "\n", record.marker_size,
+             record.marker_crc);
+    text += "marker\t" + item.rel + numbers;
+  }
   return text + "end\n";
 }
 
@@ -212,8 +214,7 @@ void close_undo_archive(undo_archive *archive) {
 
 int read_undo_record(const held_folder *root, undo_record *record, undo_archive *archive) {
   *archive = {NULL, NULL};
-  record->finished = 0;
-  record->items.clear();
+  *record = {{}, 0, 0};
   int entered = enter_folder(SLOT_JAR, root, UNDO_RECORD_FOLDER, 0);
   if (entered != 0)
     return entered > 0 ? 0 : -1;
@@ -386,7 +387,8 @@ static void note_listed(const char *folded, void *names) {
 
 // Keeps the bytes of the file `name` (`rel` below the folder) of the
 // folder entered in SLOT_JAR, before the run writes or deletes it.
-// @returns 0, or -1 if it could not be read (reason in last_error)
+// @returns 0 if kept, 1 if nothing has that name, -1 if it cannot be read
+// (reason in last_error)
 static int note_file(record_update *update, const std::string &rel, const char *name) {
   void *data = NULL;
   size_t size = 0;
@@ -394,9 +396,8 @@ static int note_file(record_update *update, const std::string &rel, const char *
   below_file found = read_jar_below(name, &data, &size, &rights);
   if (found == BELOW_FILE_OK)
     return add_item(update, {UNDO_ORIGINAL, rel, size, 0, "", rights, 0}, data);
-  // Gone since the listing: the run finds it gone too.
   if (found == BELOW_FILE_ABSENT)
-    return 0;
+    return 1;
   return refuse_found(found, rel.c_str(), "Unable to keep in the undo record");
 }
 
@@ -409,9 +410,11 @@ static int note_folder(const held_folder *root, const std::string &folder,
   int entered = enter_folder(SLOT_JAR, root, folder.c_str(), 0);
   if (entered < 0)
     return -1;
+  // A folder another program holds so that it cannot be listed is looked
+  // at name by name.
   std::set<std::string> names;
-  if (entered == 0 && list_entered_folder(SLOT_JAR, note_listed, &names) != 0)
-    return refuse_found(BELOW_FILE_FAILED, folder.c_str(), "Unable to list");
+  int listed = entered == 0 && list_entered_folder(SLOT_JAR, note_listed, &names) == 0;
+  take_system_error();
   if (entered > 0)
     note_missing_folders(root, folder, update);
   char folded[PATH_BUFFER_SIZE];
@@ -427,11 +430,14 @@ static int note_folder(const held_folder *root, const std::string &folder,
         item = {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, item.marker};
       continue;
     }
-    int present = entered == 0 && fold_name(name, folded) == 0 && names.count(folded);
-    if (present) {
-      if (note_file(update, rel, name) < 0)
-        return -1;
-    } else if (change.jar) {
+    int present =
+        entered == 0 && (!listed || (fold_name(name, folded) == 0 && names.count(folded)));
+    int noted = present ? note_file(update, rel, name) : 1;
+    if (noted < 0)
+      return -1;
+    if (noted == 0)
+      continue;
+    if (change.jar) {
       return refuse_found(BELOW_FILE_ABSENT, rel.c_str(), "Unable to keep in the undo record");
     } else if (change.data) {
       add_item(update, {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, 0}, NULL);
@@ -453,37 +459,54 @@ static int note_planned(const held_folder *root, record_update *update) {
   for (auto folder = by_folder.begin(); result == 0 && folder != by_folder.end(); ++folder)
     result = note_folder(root, folder->first, folder->second, update);
   leave_folder(SLOT_JAR);
-  planned.clear();
   if (result < 0)
     close_undo_archive(&update->archive);
   return result;
 }
 
-// Marks the version marker's item, wherever the release keeps it.
-static void mark_marker(record_update *update) {
+// Marks the version marker's item, wherever the release keeps it, with
+// what the run writes there.
+// @returns its path below the folder, or "" when the run writes none
+static std::string mark_marker(record_update *update) {
   const char *folder = location_lookup("VERSION_SUBDIR");
-  auto known = folder ? update->at.find(std::string(folder) + MARKER_NAME) : update->at.end();
-  if (known != update->at.end())
-    update->record.items[known->second].marker = 1;
+  std::string rel = folder ? std::string(folder) + MARKER_NAME : "";
+  auto known = update->at.find(rel);
+  auto change = planned.find(rel);
+  if (known == update->at.end() || change == planned.end() || !change->second.data)
+    return "";
+  update->record.items[known->second].marker = 1;
+  update->record.marker_size = change->second.size;
+  update->record.marker_crc = change->second.crc;
+  return rel;
+}
+
+// Deletes the version marker `rel`, which the record covers, so that only
+// the run's last write puts it back.
+// @returns 0 if it is gone, -1 if not (reason in last_error)
+static int delete_marker(const held_folder *root, const std::string &rel) {
+  size_t slash = rel.rfind('/');
+  std::string folder = rel.substr(0, slash + 1);
+  int entered = enter_folder(SLOT_WRITES, root, folder.c_str(), 0);
+  below_file deleted =
+      entered == 0 ? delete_file_below(rel.c_str() + folder.size()) : BELOW_FILE_ABSENT;
+  leave_folder(SLOT_WRITES);
+  if (entered < 0)
+    return -1;
+  if (deleted == BELOW_FILE_OK || deleted == BELOW_FILE_ABSENT)
+    return 0;
+  return refuse_found(deleted, rel.c_str(), "Unable to delete");
 }
 
 int write_undo_record(const held_folder *root) {
   planned.clear();
   tell_planned_changes(root, note_change);
   record_update update;
-  if (open_update(root, &update) < 0 || note_planned(root, &update) < 0)
+  int noted = open_update(root, &update) == 0 && note_planned(root, &update) == 0;
+  std::string marker = noted ? mark_marker(&update) : "";
+  planned.clear();
+  if (!noted || save_update(root, &update) < 0)
     return -1;
-  mark_marker(&update);
-  update.record.finished = 0;
-  return save_update(root, &update);
-}
-
-int finish_undo_record(const held_folder *root) {
-  record_update update;
-  if (open_update(root, &update) < 0)
-    return -1;
-  update.record.finished = 1;
-  return save_update(root, &update);
+  return marker.empty() ? 0 : delete_marker(root, marker);
 }
 
 int write_recorded_file(const held_folder *root, const char *rel, const void *data, size_t size) {
@@ -498,8 +521,9 @@ int write_recorded_file(const held_folder *root, const char *rel, const void *da
   planned.clear();
   planned[path] = {(const unsigned char *)data, (uint32_t)size,
                    (uint32_t)crc32_z(0, (const unsigned char *)data, size), 0};
-  if (open_update(root, &update) < 0 || note_planned(root, &update) < 0 ||
-      save_update(root, &update) < 0)
+  int noted = open_update(root, &update) == 0 && note_planned(root, &update) == 0;
+  planned.clear();
+  if (!noted || save_update(root, &update) < 0)
     return -1;
   void *copy = malloc(size > 0 ? size : 1);
   kept_rights rights;

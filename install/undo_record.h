@@ -58,8 +58,9 @@ struct undo_item {
 };
 
 struct undo_record {
-  int finished;                 // 1 once the latest install run that wrote it completed
   std::vector<undo_item> items; // in the order they were recorded, each place once
+  uint64_t marker_size;         // the bytes the installs write into the version marker
+  uint32_t marker_crc; // their CRC-32; an install has completed while the marker holds them
 };
 
 // The record's archive, read into memory.
@@ -84,16 +85,13 @@ int read_undo_record(const held_folder *root, undo_record *record, undo_archive 
 // Before an install run's first change: adds to the record of `root`
 // every place the run is about to change that the record does not hold
 // yet, as the folder has it now (each file's bytes there, or that it is
-// missing, and the folders the run creates), marks the run unfinished and
-// writes the record as a new file renamed over the old one, on the disk
-// before this returns.
+// missing, and the folders the run creates), writes the record as a new
+// file renamed over the old one, on the disk before this returns, then
+// deletes the version marker: the run writes it last, so that the marker
+// holding what the record says it gets tells a completed install from a
+// killed one.
 // @returns 0 if the record covers the run, -1 if not (reason in last_error)
 int write_undo_record(const held_folder *root);
-
-// After an install run completed: marks the record finished, so that an
-// uninstall tells a file the run left half-written from one changed since.
-// @returns 0, or -1 if the record could not be rewritten (reason in last_error)
-int finish_undo_record(const held_folder *root);
 
 // @returns 1 if `rel` is a path the record may name: below the folder,
 // names between single "/", none empty, ".", ".." or holding "\\", ":" or

@@ -41,6 +41,7 @@ struct uninstall_run {
   std::map<std::string, std::set<std::string>> names; // each folder's recorded files, folded
   std::string cleaned; // the folder whose leftovers were removed last
   std::string spared;  // the created file left to the caller (uninstall_spare), or ""
+  int completed;       // 1 if the marker tells that the last install completed
 };
 
 static uninstall_run run;
@@ -85,6 +86,40 @@ static void order_items(void) {
   for (const undo_item &item : items)
     if (item.kind != UNDO_FOLDER && fold_name(name_of(item.rel).c_str(), folded) == 0)
       run.names[folder_of(item.rel)].insert(folded);
+}
+
+// @returns 1 if the open descriptor `fd` holds `size` bytes of CRC-32 `crc`, else 0
+static int holds_written(int fd, uint64_t size, uint32_t crc) {
+  static unsigned char chunk[READ_CHUNK];
+  uint64_t done = 0;
+  uLong sum = crc32_z(0, NULL, 0);
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+    sum = crc32_z(sum, chunk, (size_t)got);
+    done += (uint64_t)got;
+  }
+  return got == 0 && done == size && (uint32_t)sum == crc;
+}
+
+// The install writes the version marker last, after deleting it before
+// its first change: a marker that holds what the record says it gets
+// tells that the last install completed. Without a marker in the record,
+// none is known to have been cut short.
+// @returns 1 if the last install into `root` completed, else 0
+static int install_completed(const held_folder *root) {
+  for (const undo_item &item : run.record.items) {
+    if (!item.marker)
+      continue;
+    int fd;
+    uint64_t size;
+    if (open_below_for_reading(root, item.rel.c_str(), &fd, &size) != BELOW_FILE_OK)
+      return 0;
+    int holds = holds_written(fd, run.record.marker_size, run.record.marker_crc);
+    close(fd);
+    leave_folder(SLOT_READS);
+    return holds;
+  }
+  return 1;
 }
 
 // Sets *refusal and adds to last_error that nothing was changed.
@@ -181,6 +216,7 @@ int uninstall_begin(const held_folder *root, uninstall_refusal *refusal) {
   if (found <= 0)
     return refuse(UNINSTALL_NO_RECORD, refusal);
   leave_folder(SLOT_JAR);
+  run.completed = install_completed(root);
   order_items();
   for (size_t index : run.order)
     if (look_at_item(root, run.record.items[index], refusal) < 0)
@@ -213,22 +249,9 @@ static void remove_folder_leftovers(const std::string &folder) {
   take_system_error();
 }
 
-// @returns 1 if the open descriptor `fd` holds `size` bytes of CRC-32 `crc`, else 0
-static int holds_written(int fd, uint64_t size, uint32_t crc) {
-  static unsigned char chunk[READ_CHUNK];
-  uint64_t done = 0;
-  uLong sum = crc32_z(0, NULL, 0);
-  ssize_t got;
-  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
-    sum = crc32_z(sum, chunk, (size_t)got);
-    done += (uint64_t)got;
-  }
-  return got == 0 && done == size && (uint32_t)sum == crc;
-}
-
 // Removes the created file `item` if it holds what the install wrote, or
-// what a run killed while writing it left (a shorter file, while the
-// record is not finished); a changed one is kept.
+// what a run killed while writing it left (a shorter file, while the last
+// install has not completed); a changed one is kept.
 // @returns 0, or -1 if it could not be removed (reason in last_error)
 static int remove_created(const held_folder *root, const undo_item &item) {
   std::string folder = folder_of(item.rel), name = name_of(item.rel);
@@ -244,7 +267,7 @@ static int remove_created(const held_folder *root, const undo_item &item) {
   int same = kind == BELOW_FILE_OK && holds_written(fd, item.size, item.crc);
   if (kind == BELOW_FILE_OK)
     close(fd);
-  int cut_short = kind == BELOW_FILE_OK && !run.record.finished && size < item.size;
+  int cut_short = kind == BELOW_FILE_OK && !run.completed && size < item.size;
   if (!same && !cut_short) {
     run.kept.push_back(item.rel);
     return 0;

@@ -19,7 +19,7 @@ enum run_work {
   WORK_CLOSES,  // closing them
   WORK_WAITS,   // waiting for closes done on other threads
   WORK_JARS,    // reading, patching and writing jars
-  WORK_RECORD,  // keeping what the run changes in the undo record, and marking it finished
+  WORK_RECORD,  // keeping what the run is about to change in the undo record
   WORK_UNPACKS, // waiting for the payload's bytes to be unpacked
   WORK_COUNT,
 };

@@ -11,7 +11,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -34,10 +33,10 @@
 // with their copies of the name, and a data descriptor.
 static const uint64_t MEMBER_OVERHEAD = 256;
 static const uint64_t MEGABYTE = 1024 * 1024;
-// What the undo record's list takes per place beyond its name (its kind
-// and numbers; an original's member adds MEMBER_OVERHEAD), and what the
-// archive adds besides.
-static const uint64_t LIST_LINE_BYTES = 64;
+// What the undo record's list takes per place beyond its name, at most (a
+// created file's line: its kind, size and CRC-32; an original's member adds
+// MEMBER_OVERHEAD), and what the archive adds besides.
+static const uint64_t LIST_LINE_BYTES = 32;
 static const uint64_t RECORD_OVERHEAD = 4096;
 
 // A file the run writes into or deletes from a folder.
@@ -345,13 +344,11 @@ static int walk_places(const held_folder *root, walk_result *walk) {
       result = walk_jar(root, jar->first, jar->second, walk);
   }
   leave_folder(SLOT_WRITES);
-  // A jar rewritten, and the record when the run marks it finished, exist
-  // twice for a while, one after the other.
+  // The new record is written whole before the old one goes.
   uint64_t record = in_units(walk->record + RECORD_OVERHEAD, walk->unit);
   // The uninstaller a completed run puts into the folder counts too.
   int64_t needed = walk->files + (int64_t)(walk->new_folders * walk->folder_unit) +
-                   (int64_t)walk->jar_growth + (int64_t)record +
-                   (int64_t)std::max(walk->largest_jar, record) +
+                   (int64_t)walk->jar_growth + (int64_t)walk->largest_jar + (int64_t)record +
                    (int64_t)in_units(state.removal_room, walk->unit);
   state.install_needed = needed > 0 ? (uint64_t)needed : 0;
   state.install_available = told ? room.available : UINT64_MAX;

@@ -57,8 +57,9 @@ def is_jar(rel):
     return rel.startswith("lib/") and rel.endswith(".jar") and rel.count("/") == 1
 
 
-def snapshot(root):
-    """{relative path: what it holds}: a folder, a jar's members or a file's digest."""
+def snapshot(root, exact=False):
+    """{relative path: what it holds}: a folder, a jar's members or a file's digest;
+    `exact`: jars as their bytes too, the folder byte for byte."""
     items = {}
     for folder, dirs, files in os.walk(root):
         rel_folder = os.path.relpath(folder, root)
@@ -67,7 +68,7 @@ def snapshot(root):
         for name in files:
             rel = os.path.normpath(os.path.join(rel_folder, name))
             path = os.path.join(folder, name)
-            if is_jar(rel):
+            if is_jar(rel) and not exact:
                 items[rel] = ("jar", tuple(jar_members(path)))
             else:
                 with open(path, "rb") as file:
@@ -87,19 +88,6 @@ def temporary_files(root, jars):
     return found
 
 
-def exact(root):
-    """{relative path: what it holds}, jars as their bytes: the folder byte for byte."""
-    items = {}
-    for folder, dirs, files in os.walk(root):
-        rel_folder = os.path.relpath(folder, root)
-        for name in dirs:
-            items[os.path.normpath(os.path.join(rel_folder, name)) + "/"] = "folder"
-        for name in files:
-            with open(os.path.join(folder, name), "rb") as file:
-                items[os.path.normpath(os.path.join(rel_folder, name))] = digest(file.read())
-    return items
-
-
 def differing(found, want):
     return sorted(rel for rel in set(found) | set(want) if found.get(rel) != want.get(rel))[:5]
 
@@ -110,7 +98,7 @@ def uninstall_restores(release, root, figures, what, allowed=(0,)):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     if status not in allowed:
         figures.failures.append(f"{what}: --uninstall ended with {status}")
-    found = exact(root)
+    found = snapshot(root, exact=True)
     if found != release.untouched:
         figures.failures.append(f"{what}: after --uninstall these differ from the untouched "
                                 f"sample: {differing(found, release.untouched)}")
@@ -127,7 +115,7 @@ class Release:
                         "--real-size-jars", os.path.join(source, "payload/demo"), release,
                         self.pristine], check=True)
         before = snapshot(self.pristine)
-        self.untouched = exact(self.pristine)
+        self.untouched = snapshot(self.pristine, exact=True)
         self.jars = sorted(rel for rel in before if is_jar(rel))
         reference = os.path.join(work, "reference-" + release) + "/"
         shutil.copytree(self.pristine, reference, symlinks=True)

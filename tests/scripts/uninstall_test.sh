@@ -114,6 +114,33 @@ for folder in examples/Pellix/Tutorial1/Blink examples/Pellix/Tutorial1 examples
 done
 same_tree "$WORK/k.before" "$WORK/k" "uninstall with a changed file"
 
+# A file cut short is the user's once the install completed, but what a
+# killed run left while it wrote it: an install (here a repair) killed in
+# the middle leaves no marker, and the uninstall removes such a file too.
+sample 1.6.7 "$WORK/cut"
+run_status 0 "install to cut" cli --dir="$WORK/cut" --no-driver
+short=hardware/pellix/avr/boards.txt
+truncate -s 10 "$WORK/cut/$short"
+run_status 0 "uninstall with a file cut short" cli --dir="$WORK/cut" --uninstall
+grep -qF "Kept \"$short\"" "$WORK/err" || fail "a completed install's file cut short was not kept"
+sample 1.6.7 "$WORK/cut"
+run_status 0 "install to repair" cli --dir="$WORK/cut" --no-driver
+mkfifo "$WORK/cut-go"
+"$BUILD/tests/headless_install" --pause-after=examples/Pellix/Serial/EchoBoth/EchoBoth.pde \
+  "$WORK/cut/" <"$WORK/cut-go" >"$WORK/cut.out" 2>&1 &
+repair=$!
+exec 7>"$WORK/cut-go"
+for _ in $(seq 3000); do grep -qx paused "$WORK/cut.out" && break; sleep 0.01; done
+grep -qx paused "$WORK/cut.out" || fail "the repair never paused: $(cat "$WORK/cut.out")"
+kill -KILL "$repair"
+wait "$repair" 2>/dev/null
+exec 7>&-
+[ ! -e "$WORK/cut/lib/pellixkit.txt" ] || fail "the killed repair left the marker"
+truncate -s 10 "$WORK/cut/$short"
+run_status 0 "uninstall after a killed repair" cli --dir="$WORK/cut" --uninstall
+grep -q "Kept" "$WORK/err" && fail "after a killed repair a file was kept: $(cat "$WORK/err")"
+same_tree "$WORK/cut.before" "$WORK/cut" "a killed repair, uninstall"
+
 # --- refused with nothing changed --------------------------------------------
 # refused STATUS DIR WHAT [GREP]: --uninstall ends with STATUS, changing nothing in DIR
 refused() {

@@ -1,7 +1,8 @@
 # Under Wine: pellixkit-install.exe around the demo payload installs into a
 # sample Arduino in the test run's prefix, from the command line with no
 # driver, and leaves what the Linux end-to-end test expects; --verify then
-# finds the folder intact (0), and a changed file different (7); a folder
+# finds the folder intact (0), and --uninstall gives the folder back byte for
+# byte (then 11: nothing left to undo); a changed file is different (7); a folder
 # that is no Arduino folder gives 2. boards.txt as a hard link to a file
 # outside is replaced by a new file at its name: the install completes and
 # the outside file keeps its bytes. A folder at the install lock's name refuses the run (6)
@@ -26,12 +27,21 @@ for release in 1.0.6 1.6.7; do
     fail "make_sample_arduino $release failed"
   plant_obsolete "$ARDUINO" "$release"
   cp -a "$ARDUINO/lib" "$WORK/lib-before"
+  rm -rf "$WORK/untouched"
+  cp -a "$ARDUINO" "$WORK/untouched"
   run 0 --dir="$WINDOWS_DIR" --no-driver
   # The folder is shown as Windows writes it.
   grep -qF "Arduino $release found in \"$WINDOWS_DIR\\\"." "$WORK/out" ||
     fail "the folder is not shown with backslashes: $(head -n 1 "$WORK/out")"
   check_demo_install "$ARDUINO" "$release" "$WORK/lib-before" "$GENERATOR"
   run 0 --dir="$WINDOWS_DIR" --verify
+  # --uninstall gives the folder back, the deleted core files and the jars
+  # byte for byte; installed again for what follows.
+  run 0 --dir="$WINDOWS_DIR" --uninstall
+  diff -r "$WORK/untouched" "$ARDUINO" >"$WORK/diff" ||
+    fail "$release: --uninstall did not give the folder back: $(head -n 3 "$WORK/diff")"
+  run 11 --dir="$WINDOWS_DIR" --uninstall
+  run 0 --dir="$WINDOWS_DIR" --no-driver
 done
 echo changed >>"$ARDUINO/lib/keywords_pellix.txt"
 run 7 --dir="$WINDOWS_DIR" --verify
