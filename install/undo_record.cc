@@ -238,10 +238,10 @@ int read_undo_record(const held_folder *root, undo_record *record, undo_archive 
 
 // A file a run is about to change, as the check routes it.
 struct planned_change {
-  const unsigned char *data; // the bytes written, null for a deletion or a jar
-  uint32_t size;             // their number
-  uint32_t crc;              // their CRC-32
-  int jar;                   // 1 for a jar the run puts members into
+  int written;   // 1 for a file the run writes, 0 for a deletion or a jar
+  uint32_t size; // the bytes written
+  uint32_t crc;  // their CRC-32
+  int jar;       // 1 for a jar the run puts members into
 };
 
 // Every place the run is about to change, by its path below the folder.
@@ -249,11 +249,12 @@ static std::map<std::string, planned_change> planned;
 
 static void note_change(const InstallChange *change) {
   if (change->kind == INSTALL_PUT_MEMBER) {
-    planned[change->folder] = {NULL, 0, 0, 1};
+    planned[change->folder] = {0, 0, 0, 1};
     return;
   }
-  planned[std::string(change->folder) + change->name] = {change->data, change->size, change->crc,
-                                                         0};
+  // A planned write tells no bytes: they may not be unpacked yet.
+  planned[std::string(change->folder) + change->name] = {change->kind == INSTALL_WRITE_FILE,
+                                                         change->size, change->crc, 0};
 }
 
 // The record being added to, and what it knew before.
@@ -426,7 +427,7 @@ static int note_folder(const held_folder *root, const std::string &folder,
     if (known != update->at.end()) {
       undo_item &item = update->record.items[known->second];
       // A repair rewrites what the first run created; what was there first stays.
-      if (item.kind == UNDO_CREATED && change.data)
+      if (item.kind == UNDO_CREATED && change.written)
         item = {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, item.marker};
       continue;
     }
@@ -439,7 +440,7 @@ static int note_folder(const held_folder *root, const std::string &folder,
       continue;
     if (change.jar) {
       return refuse_found(BELOW_FILE_ABSENT, rel.c_str(), "Unable to keep in the undo record");
-    } else if (change.data) {
+    } else if (change.written) {
       add_item(update, {UNDO_CREATED, rel, change.size, crc, "", {0, 0, 0}, 0}, NULL);
     }
   }
@@ -472,7 +473,7 @@ static std::string mark_marker(record_update *update) {
   std::string rel = folder ? std::string(folder) + MARKER_NAME : "";
   auto known = update->at.find(rel);
   auto change = planned.find(rel);
-  if (known == update->at.end() || change == planned.end() || !change->second.data)
+  if (known == update->at.end() || change == planned.end() || !change->second.written)
     return "";
   update->record.items[known->second].marker = 1;
   update->record.marker_size = change->second.size;
@@ -519,8 +520,7 @@ int write_recorded_file(const held_folder *root, const char *rel, const void *da
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   record_update update;
   planned.clear();
-  planned[path] = {(const unsigned char *)data, (uint32_t)size,
-                   (uint32_t)crc32_z(0, (const unsigned char *)data, size), 0};
+  planned[path] = {1, (uint32_t)size, (uint32_t)crc32_z(0, (const unsigned char *)data, size), 0};
   int noted = open_update(root, &update) == 0 && note_planned(root, &update) == 0;
   planned.clear();
   if (!noted || save_update(root, &update) < 0)
