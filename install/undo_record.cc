@@ -305,9 +305,9 @@ static int open_update(const held_folder *root, record_update *update) {
   if (found < 0)
     return -1;
   if (found == 0) {
-    void *empty = malloc(1);
+    // An empty buffer holds no block of ours: libzip would not free one.
     update->archive.archive =
-        empty ? open_archive_in_memory(empty, 0, ZIP_TRUNCATE, &update->archive.source) : NULL;
+        open_archive_in_memory(NULL, 0, ZIP_TRUNCATE, &update->archive.source);
     if (!update->archive.archive) {
       close_undo_archive(&update->archive);
       set_error("Unable to start the undo record: out of memory.");
