@@ -6,6 +6,24 @@
 
 failures=0
 
+# work_folder: WORK, a new folder that goes at exit, with the wizard
+# start_installer started (INSTALLER_PID) if it still runs; TMPDIR and a
+# simulated Windows system (PELLIXKIT_SIMULATED_WINDOWS) in it
+work_folder() {
+  WORK=$(mktemp -d)
+  INSTALLER_PID=
+  trap '[ -n "${INSTALLER_PID:-}" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+  mkdir -p "$WORK/windows/inf" "$WORK/tmp"
+  export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
+}
+
+# sample RELEASE DIR: a fresh sample Arduino folder of the tree $TREE
+sample() {
+  rm -rf "$2"
+  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$1" "$2" >/dev/null ||
+    fail "make_sample_arduino $1 failed"
+}
+
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))

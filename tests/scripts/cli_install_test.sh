@@ -9,28 +9,16 @@ INSTALLER=$1
 SRC=$3
 CLI=$5
 TREE=$SRC/payload/demo
-WORK=$(mktemp -d)
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
-# The unprivileged runs must reach the program and the samples.
+# A simulated Windows without the driver, and a temporary folder for its
+# package; the unprivileged runs must reach the program and the samples.
+work_folder
 chmod 755 "$WORK"
-
-# A simulated Windows without the driver, and a temporary folder for its package.
-mkdir -p "$WORK/windows/inf" "$WORK/tmp"
 chmod 1777 "$WORK/tmp"
-export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
 
 cli() { env -u DISPLAY "$CLI" "$@"; }
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env -u DISPLAY "$CLI" "$@"; }
-
-# sample RELEASE DIR: a fresh sample Arduino folder
-sample() {
-  rm -rf "$2"
-  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$1" "$2" >/dev/null ||
-    fail "make_sample_arduino $1 failed"
-}
 
 # wizard_install HOME LIBRARIES: the wizard clicked through into the sample
 # in HOME's Downloads, with every library ("all") or none ("none")

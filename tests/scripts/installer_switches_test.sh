@@ -10,18 +10,9 @@ INSTALLER=$1
 SRC=$3
 CLI=$5
 TREE=$SRC/payload/demo
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/checks.sh"
+work_folder
 
-mkdir -p "$WORK/windows/inf" "$WORK/tmp"
-export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
-
-sample() {
-  rm -rf "$2"
-  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$1" "$2" >/dev/null ||
-    fail "make_sample_arduino $1 failed"
-}
 headless() { env -u DISPLAY "$@"; }
 
 # --- the wizard without pages: the same install as pellixkit-install ---------

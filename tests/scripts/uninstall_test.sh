@@ -11,19 +11,15 @@ SRC=$3
 BUILD=$4
 CLI=$5
 TREE=$SRC/payload/demo
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/checks.sh"
-mkdir -p "$WORK/windows/inf" "$WORK/tmp"
-export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
+work_folder
 
 cli() { env -u DISPLAY timeout 60 "$CLI" "$@"; }
 
-# sample RELEASE DIR: a fresh sample Arduino folder, and its copy in DIR.before
-sample() {
-  rm -rf "$2" "$2.before"
-  python3 "$SRC/tools/make_sample_arduino.py" "$TREE" "$1" "$2" >/dev/null ||
-    fail "make_sample_arduino $1 failed"
+# kept_sample RELEASE DIR: a fresh sample Arduino folder, and its copy in DIR.before
+kept_sample() {
+  rm -rf "$2.before"
+  sample "$1" "$2"
   cp -a "$2" "$2.before"
 }
 
@@ -52,7 +48,7 @@ release_check() {
 for release in 1.0.6 1.6.3 1.6.5-r5 1.6.6 1.6.7; do
   for libraries in all none; do
     what="$release $libraries"
-    sample "$release" "$WORK/a"
+    kept_sample "$release" "$WORK/a"
     run_status 0 "$what: install" cli --dir="$WORK/a" --libraries=$libraries --no-driver
     grep -qF -- "--uninstall" "$WORK/err" || fail "$what: the install does not say how to remove it"
     run_status 0 "$what: uninstall" cli --dir="$WORK/a" --uninstall
@@ -69,7 +65,7 @@ for release in 1.0.6 1.6.3 1.6.5-r5 1.6.6 1.6.7; do
 done
 
 # An older Pellixkit's files count as the folder's own: they come back.
-sample 1.6.7 "$WORK/old"
+kept_sample 1.6.7 "$WORK/old"
 printf '1.20\n' >"$WORK/old/lib/pellixkit.txt"
 mkdir -p "$WORK/old/hardware/pellix/avr"
 printf 'boards of an older kit\n' >"$WORK/old/hardware/pellix/avr/boards.txt"
@@ -82,7 +78,7 @@ grep -q $'^result\t0\t' "$WORK/old.log" || fail "the uninstall's log has no resu
 # A user's own folder, installed and removed by that user: the same.
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$WORK"
-  sample 1.6.7 "$WORK/own"
+  kept_sample 1.6.7 "$WORK/own"
   chown -R nobody "$WORK/own" "$WORK/own.before"
   as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups env -u DISPLAY "$CLI" "$@"; }
   run_status 0 "a user's install" as_nobody --dir="$WORK/own" --no-driver
@@ -94,7 +90,7 @@ else
 fi
 
 # --- kept, missing -----------------------------------------------------------
-sample 1.6.7 "$WORK/k"
+kept_sample 1.6.7 "$WORK/k"
 run_status 0 "install to change" cli --dir="$WORK/k" --no-driver
 changed=examples/Pellix/Tutorial1/Blink/Blink.pde
 removed=examples/01.Basics/Blink/Blink.ino
@@ -117,13 +113,13 @@ same_tree "$WORK/k.before" "$WORK/k" "uninstall with a changed file"
 # A file cut short is the user's once the install completed, but what a
 # killed run left while it wrote it: an install (here a repair) killed in
 # the middle leaves no marker, and the uninstall removes such a file too.
-sample 1.6.7 "$WORK/cut"
+kept_sample 1.6.7 "$WORK/cut"
 run_status 0 "install to cut" cli --dir="$WORK/cut" --no-driver
 short=hardware/pellix/avr/boards.txt
 truncate -s 10 "$WORK/cut/$short"
 run_status 0 "uninstall with a file cut short" cli --dir="$WORK/cut" --uninstall
 grep -qF "Kept \"$short\"" "$WORK/err" || fail "a completed install's file cut short was not kept"
-sample 1.6.7 "$WORK/cut"
+kept_sample 1.6.7 "$WORK/cut"
 run_status 0 "install to repair" cli --dir="$WORK/cut" --no-driver
 mkfifo "$WORK/cut-go"
 "$BUILD/tests/headless_install" --pause-after=examples/Pellix/Serial/EchoBoth/EchoBoth.pde \
@@ -152,7 +148,7 @@ refused() {
   same_tree "$WORK/unchanged" "$2" "$3"
   rm -rf "$WORK/unchanged"
 }
-sample 1.6.7 "$WORK/r"
+kept_sample 1.6.7 "$WORK/r"
 refused 11 "$WORK/r" "a folder never installed into" "holds no record of a Pellixkit install"
 run_status 0 "install to refuse" cli --dir="$WORK/r" --no-driver
 cp "$WORK/r/pellixkit-undo.zip" "$WORK/record.zip"
@@ -218,7 +214,7 @@ same_tree "$WORK/outside.linked" "$WORK/outside" "hard links"
 same_tree "$WORK/r.before" "$WORK/r" "hard links: the folder"
 
 # Another installation holding the folder's lock: status 6, nothing changed.
-sample 1.6.7 "$WORK/busy"
+kept_sample 1.6.7 "$WORK/busy"
 run_status 0 "install to lock" cli --dir="$WORK/busy" --no-driver
 mkfifo "$WORK/go"
 "$BUILD/tests/headless_install" --pause-held "$WORK/busy/" <"$WORK/go" >"$WORK/first.out" 2>&1 &

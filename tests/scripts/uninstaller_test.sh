@@ -18,15 +18,12 @@ SRC=$3
 BUILD=$4
 CLI=$5
 TREE=$SRC/payload/demo
-WORK=$(mktemp -d)
-INSTALLER_PID=
-trap '[ -n "$INSTALLER_PID" ] && kill "$INSTALLER_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 . "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
+work_folder
 ARDUINO=$WORK/arduino
 ENTRIES=$WORK/windows/uninstall
-export PELLIXKIT_SIMULATED_WINDOWS=$WORK/windows TMPDIR=$WORK/tmp
-mkdir -p "$WORK/windows/inf" "$ENTRIES" "$TMPDIR"
+mkdir -p "$ENTRIES"
 SUITE_DISPLAY=${DISPLAY:-}
 unset DISPLAY
 
