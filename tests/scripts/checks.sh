@@ -8,7 +8,8 @@ failures=0
 
 # work_folder: WORK, a new folder that goes at exit, with the wizard
 # start_installer started (INSTALLER_PID) if it still runs; TMPDIR and a
-# simulated Windows system (PELLIXKIT_SIMULATED_WINDOWS) in it
+# simulated Windows system (PELLIXKIT_SIMULATED_WINDOWS) in it. Called
+# before installer_gui.sh is sourced, which keeps its tree file in WORK.
 work_folder() {
   WORK=$(mktemp -d)
   INSTALLER_PID=

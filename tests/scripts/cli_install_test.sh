@@ -9,11 +9,11 @@ INSTALLER=$1
 SRC=$3
 CLI=$5
 TREE=$SRC/payload/demo
-. "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 # A simulated Windows without the driver, and a temporary folder for its
 # package; the unprivileged runs must reach the program and the samples.
 work_folder
+. "$(dirname "$0")/installer_gui.sh"
 chmod 755 "$WORK"
 chmod 1777 "$WORK/tmp"
 

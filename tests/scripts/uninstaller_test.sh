@@ -18,9 +18,9 @@ SRC=$3
 BUILD=$4
 CLI=$5
 TREE=$SRC/payload/demo
-. "$(dirname "$0")/installer_gui.sh"
 . "$(dirname "$0")/checks.sh"
 work_folder
+. "$(dirname "$0")/installer_gui.sh"
 ARDUINO=$WORK/arduino
 ENTRIES=$WORK/windows/uninstall
 mkdir -p "$ENTRIES"
