@@ -60,9 +60,10 @@ static int feed(frame_writer *writer, const void *bytes, size_t size, ZSTD_EndDi
   }
 }
 
-// Feeds the bytes of `entry`'s file, exactly entry->size of them.
+// Feeds the bytes of `entry`'s file, exactly entry->size of them, and
+// notes their CRC-32 in entry->crc.
 // @returns 0, or -1 if the file cannot be read or is no longer that size
-static int feed_file(frame_writer *writer, const TableEntry *entry, unsigned char *buffer) {
+static int feed_file(frame_writer *writer, TableEntry *entry, unsigned char *buffer) {
   FILE *file = fopen(entry->source, "rb");
   if (!file) {
     set_error("cannot read \"%s\": %s", entry->source, strerror(errno));
@@ -78,6 +79,7 @@ static int feed_file(frame_writer *writer, const TableEntry *entry, unsigned cha
       result = -1;
     } else {
       result = feed(writer, buffer, got, ZSTD_e_continue);
+      entry->crc = (uint32_t)crc32_z(entry->crc, buffer, got);
       left -= got;
     }
   }
@@ -118,7 +120,7 @@ static int write_frame(frame_writer *writer, int at_start, unsigned char *buffer
   if (set_parameters(writer->cctx) != 0)
     return -1;
   for (int i = 0; i < gen.count; i++) {
-    const TableEntry *entry = &gen.entries[i];
+    TableEntry *entry = &gen.entries[i];
     if (entry->size == 0 || !(entry->flags & PAYLOAD_AT_START) != !at_start)
       continue;
     if (feed_file(writer, entry, buffer) != 0)

@@ -12,7 +12,7 @@ extern const char packed_content_file[];
 // the entries flagged PAYLOAD_AT_START, then one install frame of every
 // other entry with bytes, each in table order, both at gen.level with
 // long-distance matching and a content checksum. Sets gen.start_size,
-// gen.packed_size and gen.checksum.
+// gen.packed_size, gen.checksum and each entry's crc.
 // @returns 0 if written, -1 if a file cannot be read whole or compression
 // fails (reason in last_error)
 int emit_packed_content(FILE *out);

@@ -18,6 +18,7 @@ struct TableEntry {
   int alias;       // 1 for an alias entry, else 0
   int version_len; // length of the version directory name V, 0 outside one
   int flags;       // PayloadFlag bits: in the start-up frame, kept for an alias
+  uint32_t crc;    // CRC-32 of its bytes, worked out as they are packed (0 when empty)
 };
 
 struct GeneratorState {

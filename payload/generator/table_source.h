@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 // Writes payload_table.cc for gen.entries, once the content is packed: the
-// names, the sizes, the flags, the empty data addresses that payload_open
+// names, the sizes, each entry's CRC-32, the flags, the empty data addresses that payload_open
 // and payload_wait fill, payload_entry_count and the `payload` table over
 // the packed block that payload_content.S defines.
 // @returns 0
