@@ -136,19 +136,13 @@ static void free_block(int index) {
   payload.data[index] = NULL;
 }
 
-// @returns 1 if the unpacking goes no further: it failed, it is stopping,
-// or every entry of the frame is unpacked
-static int unpacking_ended(void) {
-  return unpack->next > unpack->last || unpack->failed || unpack->stopping;
-}
-
 // Unpacks the next entry of the frame, if any, and makes it at hand.
 // @returns 1 if one was unpacked, -1 if the ring has no room for it yet, 0
 // at the frame's end or after a failure
 static int unpack_one(std::unique_lock<std::mutex> &held) {
   while (unpack->next <= unpack->last && !in_frame(unpack->next))
     unpack->next++;
-  if (unpacking_ended())
+  if (unpack->next > unpack->last || unpack->failed || unpack->stopping)
     return 0;
   int index = unpack->next, wait;
   unsigned char *bytes = block_for(index, &wait);
@@ -160,7 +154,8 @@ static int unpack_one(std::unique_lock<std::mutex> &held) {
     failure = unpack_entry(index, bytes);
     held.lock();
   }
-  // A failure ends the unpacking; the blocks go with stop_unpacking.
+  // A failure ends the unpacking: the entries unpacked go with
+  // stop_unpacking, and a block of its own that this one never filled, now.
   if (failure) {
     unpack->failed = failure;
     if (bytes && !ring_holds(&unpack->ring, bytes))
